@@ -1,0 +1,53 @@
+#include "app/application.h"
+
+#include <algorithm>
+
+#include "app/timer.h"
+#include "imaging/dialogs.h"
+
+namespace widgets {
+
+TApplication Application;
+
+void TApplication::Initialize(int argc, char** argv) {
+  FParams.assign(argv, argv + argc);
+  if (!FParams.empty()) imaging::SetProgramPath(FParams.front());
+}
+
+void TApplication::Run() {
+  while (!Terminated()) {
+    auto due = std::find_if(FTimers.begin(), FTimers.end(),
+                            [](const TTimer* t) { return t->Enabled && t->Interval > 0 && t->OnTimer; });
+    if (due == FTimers.end()) break;
+    TTimer& timer = **due;
+    try {
+      timer.OnTimer(timer);
+    } catch (const std::exception& error) {
+      HandleException(error);
+    }
+  }
+}
+
+int TApplication::ParamCount() const { return FParams.empty() ? 0 : static_cast<int>(FParams.size()) - 1; }
+
+std::string TApplication::ParamStr(int i) const {
+  if (i < 0 || i >= static_cast<int>(FParams.size())) return std::string();
+  return FParams[static_cast<std::size_t>(i)];
+}
+
+void TApplication::Terminate() { imaging::RequestTermination(); }
+bool TApplication::Terminated() const { return imaging::TerminationRequested(); }
+
+void TApplication::HandleException(const std::exception& error) {
+  ExitCode = 1;
+  imaging::MessageDlg(error.what(), imaging::mtError, imaging::Buttons(imaging::mbOK));
+  Terminate();
+}
+
+void TApplication::AddTimer(TTimer* timer) { FTimers.push_back(timer); }
+void TApplication::RemoveTimer(TTimer* timer) { std::erase(FTimers, timer); }
+
+TTimer::TTimer() { Application.AddTimer(this); }
+TTimer::~TTimer() { Application.RemoveTimer(this); }
+
+}  // namespace widgets

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace umain {
+
+// Raises an error when the output path reaches the map file, so that clearing
+// the output path can never destroy the map before it is read.
+void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath);
+
+}  // namespace umain

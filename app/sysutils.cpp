@@ -1,0 +1,71 @@
+#include "app/sysutils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "imaging/errors.h"
+
+namespace widgets {
+namespace {
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
+
+std::int32_t StrToInt(const std::string& text) {
+  auto invalid = [&text]() { return imaging::EConvertError("\"" + text + "\" is an invalid integer"); };
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+  int base = 10;
+  if (i < n && text[i] == '$') {
+    base = 16, ++i;
+  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16, i += 2;
+  } else if (i < n && text[i] == '%') {
+    base = 2, ++i;
+  } else if (i < n && text[i] == '&') {
+    base = 8, ++i;
+  }
+  if (i == n) throw invalid();
+
+  // A prefixed value may use all 32 bits; a decimal one must fit the signed range.
+  const std::uint64_t limit = base == 10 ? (negative ? 2147483648ull : 2147483647ull) : 0xFFFFFFFFull;
+  std::uint64_t value = 0;
+  for (; i < n; ++i) {
+    const int d = DigitValue(text[i]);
+    if (d >= base) throw invalid();
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    if (value > limit) throw invalid();
+  }
+  auto bits = static_cast<std::uint32_t>(value);
+  if (negative) bits = 0u - bits;
+  return static_cast<std::int32_t>(bits);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void ClearOutputPath(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace widgets

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include "imaging/component.h"
+
+namespace widgets {
+
+// A timer whose OnTimer the application's message loop calls while it is
+// enabled.
+class TTimer : public imaging::TComponent {
+ public:
+  TTimer();
+  ~TTimer() override;
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  int Interval = 1000;  // milliseconds
+  bool Enabled = true;
+  std::function<void(imaging::TComponent& sender)> OnTimer;
+};
+
+}  // namespace widgets

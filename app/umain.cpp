@@ -1,0 +1,60 @@
+#include "app/umain.h"
+
+#include "app/application.h"
+#include "app/form_stream.h"
+#include "app/resources.h"
+
+namespace umain {
+namespace {
+
+TRun gRun = nullptr;
+
+// Unit initialisation: the form stream is registered before any form exists.
+const bool gRegistered = [] {
+  widgets::RegisterResource(
+      "TfrmKelvane", "FORMDATA",
+      std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
+  return true;
+}();
+
+}  // namespace
+
+TfrmKelvane* frmKelvane = nullptr;
+
+TfrmKelvane::TfrmKelvane() : TForm("TfrmKelvane") {
+  frmKelvane = this;
+  BindComponent("ilMiniMapTiles", ilMiniMapTiles);
+  BindComponent("ilTiles0", ilTiles0);
+  BindComponent("ilTiles1", ilTiles1);
+  BindComponent("ilTiles2", ilTiles2);
+  BindComponent("ilTiles3", ilTiles3);
+  BindComponent("ilTrees", ilTrees);
+  BindComponent("tmrFirstRun", tmrFirstRun);
+  BindMethod("tmrFirstRunTimer", [this](imaging::TComponent& sender) { tmrFirstRunTimer(sender); });
+  LoadFromResource();
+}
+
+void TfrmKelvane::tmrFirstRunTimer(imaging::TComponent& /*Sender*/) {
+  tmrFirstRun->Enabled = false;
+  // Failed until the picture is written.
+  widgets::Application.ExitCode = 1;
+  if (gRun) gRun(*this);
+}
+
+void SetRun(TRun run) { gRun = run; }
+
+int ProgramMain(int argc, char** argv, TRun run) {
+  (void)gRegistered;
+  SetRun(run);
+  widgets::Application.Initialize(argc, argv);
+  try {
+    widgets::Application.CreateForm(frmKelvane);
+  } catch (const std::exception& error) {
+    widgets::Application.HandleException(error);
+    return 1;
+  }
+  widgets::Application.Run();
+  return widgets::Application.ExitCode;
+}
+
+}  // namespace umain

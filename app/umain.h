@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/forms.h"
+#include "app/timer.h"
+#include "imaging/image_list.h"
+
+// Unit umain: the program's one form, its timer handler and the runs.
+namespace umain {
+
+class TfrmKelvane : public widgets::TForm {
+ public:
+  TfrmKelvane();
+
+  imaging::TImageList* ilMiniMapTiles = nullptr;
+  imaging::TImageList* ilTiles0 = nullptr;
+  imaging::TImageList* ilTiles1 = nullptr;
+  imaging::TImageList* ilTiles2 = nullptr;
+  imaging::TImageList* ilTiles3 = nullptr;
+  imaging::TImageList* ilTrees = nullptr;
+  widgets::TTimer* tmrFirstRun = nullptr;
+
+  void tmrFirstRunTimer(imaging::TComponent& Sender);
+};
+
+// The program-wide form reference, set when the form is created.
+extern TfrmKelvane* frmKelvane;
+
+// The work the handler does; each program names its own.
+using TRun = void (*)(TfrmKelvane& form);
+void KelvaneRun(TfrmKelvane& form);
+void SorbenilRun(TfrmKelvane& form);
+
+// The program: initialise the application, create the form, run the loop.
+// Returns the exit status: 0 once the picture is written, 1 otherwise.
+int ProgramMain(int argc, char** argv, TRun run);
+
+// The run ProgramMain installed; tests set it directly.
+void SetRun(TRun run);
+
+}  // namespace umain

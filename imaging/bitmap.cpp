@@ -1,0 +1,92 @@
+#include "bitmap.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "bmp_writer.h"
+#include "canvas.h"
+#include "errors.h"
+
+namespace imaging {
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetWidth(int width) { SetSize(width, FHeight); }
+void TBitmap::SetHeight(int height) { SetSize(FWidth, height); }
+
+void TBitmap::SetSize(int width, int height) {
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  if (width == FWidth && height == FHeight) return;
+  Reallocate(width, height);
+}
+
+void TBitmap::Reallocate(int width, int height) {
+  // 3 bytes a pixel, each row padded to a multiple of 4.
+  const std::size_t rowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  const std::size_t size = rowSize * static_cast<std::size_t>(height);
+  if (height > 0 && rowSize > std::numeric_limits<std::size_t>::max() / 2 / static_cast<std::size_t>(height))
+    throw std::bad_alloc();
+  if (size > FCapacity) {
+    // calloc hands out zeroed pages without touching them, so a large picture
+    // costs nothing until it is drawn.
+    auto* block = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    if (!block) throw std::bad_alloc();
+    FPixels.reset(block);
+    FCapacity = size;
+    FPristine = true;
+  } else if (size > 0) {
+    // Reused block: the padding bytes must be zero again.
+    std::memset(FPixels.get(), 0, size);
+    FPristine = true;
+  }
+  FWidth = width;
+  FHeight = height;
+  FRowSize = rowSize;
+  FMask.clear();
+}
+
+TCanvas& TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>(*this);
+  return *FCanvas;
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+  const std::uint8_t* p = ScanLine(y) + 3 * static_cast<std::size_t>(x);
+  return RGBToColor(p[2], p[1], p[0]);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor colour) {
+  std::uint8_t* p = ScanLine(y) + 3 * static_cast<std::size_t>(x);
+  p[0] = Blue(colour);
+  p[1] = Green(colour);
+  p[2] = Red(colour);
+  FPristine = false;
+}
+
+bool TBitmap::PixelTransparent(int x, int y) const {
+  return HasMask() && MaskLine(y)[x] != 0;
+}
+
+void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
+  if (FMask.empty()) {
+    if (!transparent) return;
+    FMask.assign(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
+  }
+  FMask[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)] =
+      transparent ? 1 : 0;
+}
+
+void TBitmap::Assign(const TBitmap& source) {
+  if (&source == this) return;
+  SetSize(source.FWidth, source.FHeight);
+  if (source.PixelDataSize() > 0) std::memcpy(FPixels.get(), source.FPixels.get(), source.PixelDataSize());
+  FPristine = source.FPristine;
+  FMask = source.FMask;
+}
+
+void TBitmap::SaveToFile(const std::string& path) const { WriteBmpFile(*this, path); }
+
+}  // namespace imaging

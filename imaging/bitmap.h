@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "colour.h"
+
+namespace imaging {
+
+class TCanvas;
+
+enum class TTransparentMode { tmAuto, tmFixed };
+
+// A 24-bit picture. The pixels live in one zero-initialised block laid out as
+// a BMP file stores them: rows bottom-up, blue-green-red, each row padded to
+// a multiple of 4 bytes with zeros. Saving is therefore the headers plus the
+// block as it stands.
+//
+// A bitmap read from an image document may also carry a transparency mask,
+// one byte per pixel (1 = transparent), row by row from the top.
+class TBitmap {
+ public:
+  TBitmap();
+  ~TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // Each keeps the other dimension. Content is undefined until drawn.
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetSize(int width, int height);
+
+  // One canvas per bitmap, created on first request.
+  TCanvas& Canvas();
+
+  bool Transparent = false;
+  TTransparentMode TransparentMode = TTransparentMode::tmAuto;
+  TColor TransparentColor = clBlack;
+
+  std::size_t RowSize() const { return FRowSize; }
+  std::size_t PixelDataSize() const { return FRowSize * static_cast<std::size_t>(FHeight); }
+  const std::uint8_t* PixelData() const { return FPixels.get(); }
+
+  // Row y counted from the top, 3 * Width bytes of blue-green-red.
+  std::uint8_t* ScanLine(int y) { return FPixels.get() + RowOffset(y); }
+  const std::uint8_t* ScanLine(int y) const { return FPixels.get() + RowOffset(y); }
+
+  TColor Pixel(int x, int y) const;
+  void SetPixel(int x, int y, TColor colour);
+
+  // Transparency mask of the image's own transparent pixels.
+  bool HasMask() const { return !FMask.empty(); }
+  const std::uint8_t* MaskLine(int y) const {
+    return FMask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth);
+  }
+  bool PixelTransparent(int x, int y) const;
+  // Marks pixel (x, y) transparent or opaque, creating the mask on first use.
+  void SetPixelTransparent(int x, int y, bool transparent);
+  void ClearMask() { FMask.clear(); }
+
+  // True while the block is still as allocated (all zero): a black fill then
+  // has nothing to do.
+  bool Pristine() const { return FPristine; }
+  void MarkDrawn() { FPristine = false; }
+
+  // Takes size, pixels and transparent pixels of source.
+  void Assign(const TBitmap& source);
+
+  // Writes the picture as a 24-bit BMP file (see bmp_writer.h).
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  struct TFree {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+
+  std::size_t RowOffset(int y) const {
+    return static_cast<std::size_t>(FHeight - 1 - y) * FRowSize;
+  }
+  void Reallocate(int width, int height);
+
+  int FWidth = 0;
+  int FHeight = 0;
+  std::size_t FRowSize = 0;
+  std::size_t FCapacity = 0;
+  bool FPristine = true;
+  std::unique_ptr<std::uint8_t, TFree> FPixels;
+  std::vector<std::uint8_t> FMask;
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+}  // namespace imaging

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "colour.h"
+
+namespace imaging {
+
+class TBitmap;
+
+// Left and top inclusive, right and bottom exclusive.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+};
+
+constexpr TRect Rect(int left, int top, int right, int bottom) {
+  return TRect{left, top, right, bottom};
+}
+
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+// The drawing surface of one bitmap. Every operation clips at the bitmap's
+// edges and moves whole rows.
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& bitmap) : FBitmap(bitmap) {}
+
+  TBrush Brush;
+
+  void FillRect(const TRect& rect);
+  // Pixel-for-pixel copy of source's rectangle onto dest: no scaling and no
+  // transparency. Both rectangles must be the same size.
+  void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+  // Draws graphic at its own size with its top-left pixel at (x, y). When the
+  // graphic is transparent, its own transparent pixels and its pixels of the
+  // key colour leave the canvas unchanged.
+  void Draw(int x, int y, const TBitmap& graphic);
+
+  TBitmap& Bitmap() { return FBitmap; }
+
+ private:
+  TBitmap& FBitmap;
+};
+
+}  // namespace imaging

@@ -1,0 +1,78 @@
+#include "dialogs.h"
+
+#include <unistd.h>
+
+namespace imaging {
+namespace {
+
+TConsoleDialogBackend gConsole;
+TDialogBackend* gBackend = &gConsole;
+std::string gProgramPath;
+bool gTerminating = false;
+
+const char* CaptionFor(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning:
+      return "Warning";
+    case mtError:
+      return "Error";
+    case mtInformation:
+      return "Information";
+    case mtConfirmation:
+      return "Confirmation";
+    case mtCustom:
+      break;
+  }
+  return "";
+}
+
+void Present(std::string caption, TMsgDlgType type, const std::string& text) {
+  gBackend->Present(TDialog{std::move(caption), type, text, gTerminating});
+}
+
+}  // namespace
+
+void TConsoleDialogBackend::Present(const TDialog& dialog) {
+  std::string line = ProgramFileName();
+  line += ": ";
+  line += dialog.Text;
+  line += '\n';
+  // One write, so that lines of parallel runs never interleave.
+  const char* p = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void SetDialogBackend(TDialogBackend* backend) { gBackend = backend ? backend : &gConsole; }
+
+void SetProgramPath(const std::string& path) { gProgramPath = path; }
+
+std::string ProgramFileName() {
+  auto slash = gProgramPath.find_last_of('/');
+  return slash == std::string::npos ? gProgramPath : gProgramPath.substr(slash + 1);
+}
+
+std::string ApplicationTitle() {
+  std::string name = ProgramFileName();
+  auto dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons /*buttons*/) {
+  Present(CaptionFor(type), type, text);
+  return mrOK;
+}
+
+void ShowMessage(const std::string& text) { Present(ApplicationTitle(), mtInformation, text); }
+
+void RequestTermination() { gTerminating = true; }
+bool TerminationRequested() { return gTerminating; }
+void ResetTermination() { gTerminating = false; }
+
+}  // namespace imaging

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Message dialogs and the termination request. This platform has no desktop:
+// a dialog is presented by a backend and never waits for a click.
+namespace imaging {
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
+using TMsgDlgButtons = unsigned;
+constexpr TMsgDlgButtons Buttons(TMsgDlgBtn b) { return 1u << b; }
+constexpr int mrOK = 1;
+
+struct TDialog {
+  std::string Caption;
+  TMsgDlgType Type = mtInformation;
+  std::string Text;
+  // Termination was already requested, so the dialog closed at once.
+  bool ClosedAtOnce = false;
+};
+
+class TDialogBackend {
+ public:
+  virtual ~TDialogBackend() = default;
+  virtual void Present(const TDialog& dialog) = 0;
+};
+
+// Writes each dialog to standard error as one line: "<program>: <text>".
+class TConsoleDialogBackend final : public TDialogBackend {
+ public:
+  void Present(const TDialog& dialog) override;
+};
+
+// Keeps every dialog, for tests.
+class TRecordingDialogBackend final : public TDialogBackend {
+ public:
+  void Present(const TDialog& dialog) override { Dialogs.push_back(dialog); }
+  std::vector<TDialog> Dialogs;
+};
+
+// The backend in use; the console one until another is set. The caller keeps
+// the backend alive while it is set.
+void SetDialogBackend(TDialogBackend* backend);
+
+// The program's file name as started (argv[0]); the plain message's caption is
+// its name without folder or extension.
+void SetProgramPath(const std::string& path);
+std::string ProgramFileName();
+std::string ApplicationTitle();
+
+// Modal error/confirmation dialog, caption "Error" for mtError.
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// Plain message with the application's title as caption.
+void ShowMessage(const std::string& text);
+
+// The termination request only marks the application; see TApplication.
+void RequestTermination();
+bool TerminationRequested();
+void ResetTermination();
+
+}  // namespace imaging

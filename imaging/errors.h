@@ -1,0 +1,52 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The exception kinds the widget layer and the units raise. The application's
+// error handler reports any of them by its message.
+namespace imaging {
+
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An open, read or close of a file failed; ErrorCode is the run-time error number.
+class EInOutError : public Exception {
+ public:
+  EInOutError(const std::string& message, int errorCode) : Exception(message), ErrorCode(errorCode) {}
+  int ErrorCode;
+};
+
+// Text that is not an integer.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file could not be created.
+class EFCreateError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file could not be written to the end.
+class EWriteError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An index outside a list.
+class EListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Malformed stored data (component stream, image-list data).
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace imaging

@@ -1,0 +1,118 @@
+// LoadMap: the map file reader of TMapData.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "imaging/dialogs.h"
+#include "map/map_errors.h"
+#include "map/umap.h"
+
+namespace umap {
+namespace {
+
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kRecordSize = 23;
+// Every read past the end of the file yields this byte.
+constexpr std::uint8_t kPastEnd = 26;
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Closes the descriptor on every way out of LoadMap.
+class TMapFile {
+ public:
+  TMapFile(const std::string& path) : FPath(path), FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (FFd < 0) throw IoError(errno, FPath);
+  }
+  ~TMapFile() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TMapFile(const TMapFile&) = delete;
+  TMapFile& operator=(const TMapFile&) = delete;
+
+  // Fills buffer from the file until it is full or the file ends; returns the
+  // bytes read. On a read failure, failed is set to the error.
+  std::size_t Fill(std::uint8_t* buffer, std::size_t size, int& failed) {
+    std::size_t got = 0;
+    failed = 0;
+    while (got < size) {
+      ssize_t n = ::read(FFd, buffer + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        failed = errno;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+
+  void Close() {
+    int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0) throw IoError(errno, FPath);
+  }
+
+ private:
+  std::string FPath;
+  int FFd;
+};
+
+}  // namespace
+
+void TMapData::LoadMap(const std::string& path) {
+  if (!IsFile(path)) {
+    imaging::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
+    return;
+  }
+  // The whole path is opened: a shortened one could name another file than
+  // the one just tested.
+  TMapFile file(path);
+
+  std::uint8_t header[kHeaderSize];
+  int failed = 0;
+  std::size_t got = file.Fill(header, kHeaderSize, failed);
+  if (failed) throw IoError(failed, path);
+  for (std::size_t i = got; i < kHeaderSize; ++i) header[i] = kPastEnd;
+
+  const int width = header[0];
+  const int height = header[4];
+  CheckMapSize(path, width, height);
+  MapWidth = width;
+  MapHeight = height;
+
+  // A height of 0 still reads one record, into cell (1, 1).
+  const std::size_t records = height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> data(records * kRecordSize, kPastEnd);
+  got = file.Fill(data.data(), data.size(), failed);
+  // Bytes a failed read did not deliver are never stored.
+  const std::size_t valid = failed ? got : data.size();
+
+  int x = 1, y = 1;
+  for (std::size_t k = 0; k < records; ++k) {
+    const std::size_t at = k * kRecordSize;
+    TMapTile& cell = Tile(x, y);
+    if (at + 0 >= valid) break;
+    cell.TileIndex = data[at + 0];
+    if (at + 3 >= valid) break;
+    cell.TileSet = data[at + 3] % 4;
+    if (at + 5 >= valid) break;
+    cell.TreeType = data[at + 5];
+    if (x == MapWidth) {
+      x = 0;
+      ++y;
+    }
+    ++x;
+  }
+  if (failed) throw IoError(failed, path);
+  file.Close();
+}
+
+}  // namespace umap

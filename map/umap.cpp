@@ -1,0 +1,7 @@
+#include "map/umap.h"
+
+namespace umap {
+
+std::unique_ptr<TMapData> MapData;
+
+}  // namespace umap

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imaging/bitmap.h"
+
+// Unit umap: the map model of one run.
+namespace umap {
+
+// The grid holds 220 columns (1 ... 220) by 221 rows (0 ... 220); row 0 is
+// never written.
+constexpr int kMaxColumns = 220;
+constexpr int kMaxRows = 220;
+
+struct TMapTile {
+  std::int32_t TileIndex;
+  std::int32_t TileSet;
+  std::int32_t TreeType;
+};
+
+struct TTreeOffsetData {
+  std::int32_t OffsetX;
+  std::int32_t OffsetY;
+  std::int32_t ImageIndex;
+};
+
+constexpr std::int32_t kNoTree = 255;
+
+class TMapData {
+ public:
+  TMapData() = default;
+
+  // Tiles[x - 1][y] is cell (x, y); use Tile(x, y).
+  std::array<std::array<TMapTile, kMaxRows + 1>, kMaxColumns> Tiles{};
+  std::unique_ptr<imaging::TBitmap> MapBitmap;
+  std::unique_ptr<imaging::TBitmap> MiniMapBitmap;
+  std::int32_t MapWidth = 0;
+  std::int32_t MapHeight = 0;
+  std::array<TTreeOffsetData, 256> TreeOffsets{};
+
+  TMapTile& Tile(int x, int y) { return Tiles[static_cast<std::size_t>(x - 1)][static_cast<std::size_t>(y)]; }
+  const TMapTile& Tile(int x, int y) const {
+    return Tiles[static_cast<std::size_t>(x - 1)][static_cast<std::size_t>(y)];
+  }
+
+  // Reads the map file at path into the grid.
+  void LoadMap(const std::string& path);
+  void InitTreeOffsets();
+  void RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
+                 const std::string& ShowTrees);
+  void SaveMap(const std::string& path);
+  void RenderMiniMap();
+  void SaveMiniMap(const std::string& path);
+
+ private:
+  void CopyMapTile(int x, int y, imaging::TBitmap& source);
+  void CopyMiniMapPixel(int x, int y, imaging::TBitmap& source);
+  void TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& sprite);
+};
+
+// Draws sprite on target at (x, y), leaving out its transparent pixels and
+// those of exactly colour.
+void DrawTransparent(imaging::TBitmap& sprite, imaging::TBitmap& target, std::int32_t x,
+                     std::int32_t y, imaging::TColor colour);
+
+// The program-wide map of the run.
+extern std::unique_ptr<TMapData> MapData;
+
+}  // namespace umap

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/sysutils.h"
+#include "imaging/errors.h"
+#include "support/map_bytes.h"
+
+namespace {
+
+using testing_support::TScratchDir;
+using widgets::StrToInt;
+
+TEST(StrToInt, AcceptedForms) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"0", 0},           {"12", 12},           {"-1", -1},         {"+7", 7},
+      {" \t 42", 42},     {"007", 7},           {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},               {"$10", 16},        {"$ff", 255},
+      {"0x1F", 31},       {"0X1f", 31},         {"%101", 5},        {"&17", 15},
+      {"$FFFFFFFF", -1},  {"$80000000", INT32_MIN},                 {"-$10", -16},
+      {"0xffffffff", -1}, {"%11111111111111111111111111111111", -1}, {"  -0x2", -2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+}
+
+TEST(StrToInt, RejectedFormsNameTheText) {
+  for (const char* text : {"", " ", "abc", "1 ", "12a", "2147483648", "-2147483649", "$", "0x", "%2", "&8",
+                           "$100000000", "+-1", "--1", "1.0", "\n1", "1e3", "0b1", "$ 1", "x1", "99999999999999999999"}) {
+    try {
+      StrToInt(text);
+      ADD_FAILURE() << "accepted \"" << text << "\"";
+    } catch (const imaging::EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + std::string(text) + "\" is an invalid integer");
+    }
+  }
+}
+
+TEST(FileServices, ExistenceClearingAndSameFile) {
+  TScratchDir dir;
+  const std::string file = dir / "f";
+  testing_support::TMapBytes(1, 1).WriteTo(file);
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(file, dir / "link");
+  ::mkfifo((dir / "pipe").c_str(), 0600);
+
+  EXPECT_TRUE(widgets::FileExists(file));
+  EXPECT_FALSE(widgets::FileExists(dir / "folder"));
+  EXPECT_FALSE(widgets::FileExists(""));
+  EXPECT_FALSE(widgets::FileExists(dir / "none"));
+
+  EXPECT_TRUE(widgets::SameFile(file, dir / "link"));
+  EXPECT_TRUE(widgets::SameFile(file, dir.Path().string() + "/./folder/../f"));
+  EXPECT_FALSE(widgets::SameFile(file, dir / "none"));
+
+  // Only the link goes, not its target; folders and pipes stay.
+  widgets::ClearOutputPath(dir / "link");
+  widgets::ClearOutputPath(dir / "folder");
+  widgets::ClearOutputPath(dir / "pipe");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+  widgets::ClearOutputPath(file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
