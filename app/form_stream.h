@@ -1,0 +1,7 @@
+#pragma once
+
+// The form stream of the program's one form, embedded at build time from
+// assets/<program>.form (see assets/CMakeLists.txt). Each program links one
+// <program>_form_data library, which defines both symbols.
+extern "C" const unsigned char umain_form_stream[];
+extern "C" const unsigned char umain_form_stream_end[];

@@ -1,0 +1,496 @@
+#include "xpm.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace imaging {
+namespace {
+
+// Bounds that keep a hostile document from making the reader allocate
+// without limit. Whatever passes them is also checked against the length of
+// the document before anything is allocated for it.
+constexpr long long kMaxSide = 4096;
+constexpr long long kMaxColours = 1 << 20;
+constexpr long long kMaxCharsPerPixel = 16;
+
+[[noreturn]] void Fail(const std::string& what) { throw EXpmError("Invalid XPM image: " + what); }
+
+std::string Numbered(const char* what, int number) { return std::string(what) + " " + std::to_string(number); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+constexpr std::array<std::uint8_t, 256> kHexDigit = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& v : table) v = 0xFF;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
+
+// "#" colours of 6 or 12 digits; of 12, the high byte of each 16-bit channel.
+bool DecodeHex(std::string_view digits, TColor& colour) {
+  const auto* d = reinterpret_cast<const unsigned char*>(digits.data());
+  const std::size_t step = digits.size() / 3;
+  if (step != 2 && step != 4) return false;
+  if (digits.size() != 3 * step) return false;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) bad |= kHexDigit[d[i]];
+  if (bad & 0xF0) return false;
+  auto channel = [&](std::size_t i) {
+    return static_cast<std::uint8_t>((kHexDigit[d[i]] << 4) | kHexDigit[d[i + 1]]);
+  };
+  colour = RGBToColor(channel(0), channel(step), channel(2 * step));
+  return true;
+}
+
+bool SameNoCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+struct TColourSpec {
+  std::string_view Keys;
+  std::string_view Value;
+  bool Transparent = false;
+  TColor Colour = 0;
+};
+
+void DecodeColourValue(TColourSpec& spec, int number) {
+  struct TName {
+    std::string_view Name;
+    TColor Colour;
+  };
+  static constexpr TName kNames[] = {
+      {"black", 0x000000}, {"yellow", 0xFFFF00}, {"gold", 0xFFD700}};
+  const std::string_view v = spec.Value;
+  if (!v.empty() && v[0] == '#' && DecodeHex(v.substr(1), spec.Colour)) return;
+  if (SameNoCase(v, "none")) {
+    spec.Transparent = true;
+    spec.Colour = 0;
+    return;
+  }
+  for (const TName& name : kNames) {
+    if (SameNoCase(v, name.Name)) {
+      spec.Colour = name.Colour;
+      return;
+    }
+  }
+  Fail(Numbered("colour line", number) + ": unknown colour \"" + std::string(v) + "\"");
+}
+
+bool IsColourKind(std::string_view word) {
+  return word == "c" || word == "m" || word == "g" || word == "g4" || word == "s";
+}
+
+// The value of the "c" kind among the pairs of kind and value (a value may be
+// several words) that follow the keys.
+std::string_view FindColourOfKindC(std::string_view rest, int number) {
+  std::string_view kind, found;
+  bool haveC = false;
+  std::size_t valueBegin = std::string_view::npos, valueEnd = 0;
+  auto closePair = [&] {
+    if (kind.empty()) return;
+    if (valueBegin == std::string_view::npos)
+      Fail(Numbered("colour line", number) + ": no value after \"" + std::string(kind) + "\"");
+    if (kind == "c") {
+      if (haveC) Fail(Numbered("colour line", number) + " gives \"c\" twice");
+      found = rest.substr(valueBegin, valueEnd - valueBegin);
+      haveC = true;
+    }
+  };
+  std::size_t i = 0;
+  while (true) {
+    while (i < rest.size() && IsBlank(rest[i])) ++i;
+    if (i == rest.size()) break;
+    const std::size_t start = i;
+    while (i < rest.size() && !IsBlank(rest[i])) ++i;
+    const std::string_view word = rest.substr(start, i - start);
+    if (IsColourKind(word)) {
+      closePair();
+      kind = word;
+      valueBegin = std::string_view::npos;
+    } else {
+      if (kind.empty())
+        Fail(Numbered("colour line", number) + ": \"" + std::string(word) +
+             "\" where a colour kind (c, m, g, g4, s) was expected");
+      if (valueBegin == std::string_view::npos) valueBegin = start;
+      valueEnd = i;
+    }
+  }
+  closePair();
+  if (!haveC) Fail(Numbered("colour line", number) + " has no \"c\" colour");
+  return found;
+}
+
+TColourSpec ReadColourLine(std::string_view line, int cpp, int number) {
+  const auto keyLength = static_cast<std::size_t>(cpp);
+  if (line.size() <= keyLength || !IsBlank(line[keyLength]))
+    Fail(Numbered("colour line", number) + " is not keys, a blank and a colour");
+  TColourSpec spec;
+  spec.Keys = line.substr(0, keyLength);
+  const std::string_view rest = line.substr(keyLength);
+  // Nearly every line reads "<keys> c #<digits>".
+  if (rest.size() > 4 && rest.compare(0, 4, " c #") == 0 && DecodeHex(rest.substr(4), spec.Colour)) {
+    spec.Value = rest.substr(3);
+    return spec;
+  }
+  spec.Value = FindColourOfKindC(rest, number);
+  DecodeColourValue(spec, number);
+  return spec;
+}
+
+// Walks the C syntax around the strings: the "/* XPM */" mark, the array
+// declaration, comments, commas and the closing brace.
+class TScanner {
+ public:
+  explicit TScanner(std::string_view text) : FPos(text.data()), FEnd(text.data() + text.size()) {}
+
+  void ReadOpening() {
+    while (FPos < FEnd && IsSpace(*FPos)) ++FPos;
+    if (FEnd - FPos < 2 || FPos[0] != '/' || FPos[1] != '*') Fail("the document does not start with /* XPM */");
+    const std::string_view rest(FPos + 2, static_cast<std::size_t>(FEnd - FPos - 2));
+    const std::size_t close = rest.find("*/");
+    if (close == std::string_view::npos) Fail("unterminated comment");
+    std::string_view mark = rest.substr(0, close);
+    while (!mark.empty() && IsSpace(mark.front())) mark.remove_prefix(1);
+    while (!mark.empty() && IsSpace(mark.back())) mark.remove_suffix(1);
+    if (mark != "XPM") Fail("the document does not start with /* XPM */");
+    FPos += 2 + close + 2;
+    // The declaration, such as "static char *name[] = {", up to its brace.
+    while (true) {
+      SkipBlank();
+      if (FPos == FEnd) Fail("no opening brace");
+      const char c = *FPos;
+      if (c == '{') break;
+      const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '*' || c == '[' || c == ']' || c == '=';
+      if (!allowed) Fail(std::string("unexpected '") + c + "' in the array declaration");
+      ++FPos;
+    }
+    ++FPos;
+  }
+
+  // The next string of the array; `what` and `number` name it in errors.
+  std::string_view NextString(const char* what, int number) {
+    if (!FFirst && FEnd - FPos >= 3 && FPos[0] == ',' && FPos[1] == '\n' && FPos[2] == '"') {
+      FPos += 2;
+    } else {
+      SkipBlank();
+      if (!FFirst) {
+        if (FPos == FEnd || *FPos != ',') Fail("missing " + Numbered(what, number));
+        ++FPos;
+        SkipBlank();
+      }
+      if (FPos == FEnd || *FPos != '"') Fail("missing " + Numbered(what, number));
+    }
+    FFirst = false;
+    const char* begin = FPos + 1;
+    const auto* close = static_cast<const char*>(std::memchr(begin, '"', static_cast<std::size_t>(FEnd - begin)));
+    if (!close) Fail("unterminated string in " + Numbered(what, number));
+    const std::size_t length = static_cast<std::size_t>(close - begin);
+    if (std::memchr(begin, '\n', length)) Fail("line break inside " + Numbered(what, number));
+    FPos = close + 1;
+    return {begin, length};
+  }
+
+  // After the last pixel row: an optional comma, the brace, an optional
+  // semicolon, and nothing else but blanks and comments.
+  void ReadClosing() {
+    SkipBlank();
+    if (FPos < FEnd && *FPos == ',') {
+      ++FPos;
+      SkipBlank();
+    }
+    if (FPos < FEnd && *FPos == '"') Fail("more strings than the values line announces");
+    if (FPos == FEnd || *FPos != '}') Fail("unexpected text after the last pixel row");
+    ++FPos;
+    SkipBlank();
+    if (FPos < FEnd && *FPos == ';') ++FPos;
+    SkipBlank();
+    if (FPos != FEnd) Fail("unexpected text after the closing brace");
+  }
+
+  std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
+
+ private:
+  void SkipBlank() {
+    while (FPos < FEnd) {
+      if (IsSpace(*FPos)) {
+        ++FPos;
+      } else if (*FPos == '/' && FEnd - FPos >= 2 && FPos[1] == '*') {
+        const std::string_view rest(FPos + 2, static_cast<std::size_t>(FEnd - FPos - 2));
+        const std::size_t close = rest.find("*/");
+        if (close == std::string_view::npos) Fail("unterminated comment");
+        FPos += 2 + close + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  const char* FPos;
+  const char* FEnd;
+  bool FFirst = true;
+};
+
+struct TValues {
+  int Width = 0, Height = 0, Colours = 0, CharsPerPixel = 0;
+};
+
+TValues ReadValues(std::string_view line) {
+  long long v[6] = {};
+  int count = 0;
+  std::size_t i = 0;
+  while (true) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    const std::size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (count == 6) Fail("the values line has more than six fields");
+    const char* first = line.data() + start;
+    const char* last = line.data() + i;
+    auto [end, error] = std::from_chars(first, last, v[count]);
+    if (error != std::errc{} || end != last)
+      Fail("the values line field \"" + std::string(first, last) + "\" is not a number");
+    ++count;
+  }
+  if (count != 4 && count != 6)
+    Fail("the values line must give width, height, colours and characters per pixel");
+  if (v[0] < 1 || v[0] > kMaxSide || v[1] < 1 || v[1] > kMaxSide)
+    Fail("image size " + std::to_string(v[0]) + " x " + std::to_string(v[1]) + " is outside 1 to " +
+         std::to_string(kMaxSide));
+  if (v[2] < 1 || v[2] > kMaxColours) Fail("colour count " + std::to_string(v[2]) + " is out of range");
+  if (v[3] < 1 || v[3] > kMaxCharsPerPixel)
+    Fail("characters per pixel " + std::to_string(v[3]) + " is out of range");
+  return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+}
+
+// Keys of one or two characters index a direct table of 65536 entries that
+// the documents read on one thread share. Each entry carries the stamp of the
+// document that set it, so a new document starts with an empty table without
+// clearing 512 KiB. Longer keys go through a hash map.
+class TKeyTable {
+ public:
+  explicit TKeyTable(int cpp) : FCpp(cpp) {
+    if (cpp > 2) return;
+    TDirect& direct = Direct();
+    if (++direct.Stamp == 0) {
+      std::fill(direct.Entries.begin(), direct.Entries.end(), 0);
+      direct.Stamp = 1;
+    }
+    FEntries = direct.Entries.data();
+    FStamp = std::uint64_t{direct.Stamp} << 32;
+  }
+
+  // False when the key is taken already.
+  bool Insert(std::string_view keys, int index) {
+    if (FCpp > 2) return FLong.emplace(keys, index).second;
+    std::uint64_t& entry = FEntries[Slot(keys.data())];
+    if ((entry & kStampMask) == FStamp) return false;
+    entry = FStamp | static_cast<std::uint32_t>(index);
+    return true;
+  }
+
+  // The colour index of the key at p, or -1.
+  int Find1(const char* p) const { return Lookup(static_cast<unsigned char>(p[0])); }
+  int Find2(const char* p) const {
+    return Lookup((static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1]));
+  }
+  int FindLong(const char* p) const {
+    auto it = FLong.find(std::string_view(p, static_cast<std::size_t>(FCpp)));
+    return it == FLong.end() ? -1 : it->second;
+  }
+
+ private:
+  static constexpr std::uint64_t kStampMask = 0xFFFFFFFF00000000u;
+
+  struct TDirect {
+    std::vector<std::uint64_t> Entries = std::vector<std::uint64_t>(65536, 0);
+    std::uint32_t Stamp = 0;
+  };
+  static TDirect& Direct() {
+    thread_local TDirect direct;
+    return direct;
+  }
+
+  unsigned Slot(const char* p) const {
+    return FCpp == 1 ? static_cast<unsigned char>(p[0])
+                     : (static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1]);
+  }
+  int Lookup(unsigned slot) const {
+    const std::uint64_t entry = FEntries[slot];
+    return (entry & kStampMask) == FStamp ? static_cast<int>(static_cast<std::uint32_t>(entry)) : -1;
+  }
+
+  int FCpp;
+  std::uint64_t* FEntries = nullptr;
+  std::uint64_t FStamp = 0;
+  std::unordered_map<std::string_view, int> FLong;
+};
+
+// The steps both entry points share. The colour and pixel sinks are template
+// parameters so that the per-pixel work inlines.
+class TReader {
+ public:
+  explicit TReader(std::string_view document) : FScanner(document) {
+    FScanner.ReadOpening();
+    FValues = ReadValues(FScanner.NextString("values line", 1));
+    // Every colour line takes at least its keys, " c ", four characters and
+    // two quotes; checking this first bounds what the sinks reserve.
+    const auto cpp = static_cast<std::uint64_t>(FValues.CharsPerPixel);
+    if (static_cast<std::uint64_t>(FValues.Colours) * (cpp + 9) > FScanner.Remaining())
+      Fail("the document is too short for " + std::to_string(FValues.Colours) + " colours");
+  }
+
+  const TValues& Values() const { return FValues; }
+
+  template <class OnColour>
+  void ReadColours(OnColour&& onColour) {
+    FKeys.emplace(FValues.CharsPerPixel);
+    for (int i = 0; i < FValues.Colours; ++i) {
+      const int number = i + 1;
+      const TColourSpec spec =
+          ReadColourLine(FScanner.NextString("colour line", number), FValues.CharsPerPixel, number);
+      if (!FKeys->Insert(spec.Keys, i))
+        Fail(Numbered("colour line", number) + " repeats the key \"" + std::string(spec.Keys) + "\"");
+      onColour(spec);
+    }
+    const std::uint64_t rowLength = RowLength();
+    if (static_cast<std::uint64_t>(FValues.Height) * (rowLength + 2) > FScanner.Remaining())
+      Fail("the document is too short for " + std::to_string(FValues.Height) + " pixel rows");
+  }
+
+  template <class Sink>
+  void ReadPixels(Sink& sink) {
+    const std::size_t rowLength = RowLength();
+    const int width = FValues.Width;
+    const TKeyTable& keys = *FKeys;
+    for (int y = 0; y < FValues.Height; ++y) {
+      const std::string_view row = FScanner.NextString("pixel row", y + 1);
+      if (row.size() != rowLength)
+        Fail(Numbered("pixel row", y + 1) + " has " + std::to_string(row.size()) + " characters instead of " +
+             std::to_string(rowLength));
+      const char* p = row.data();
+      sink.BeginRow(y);
+      switch (FValues.CharsPerPixel) {
+        case 1:
+          for (int x = 0; x < width; ++x) Put(sink, keys.Find1(p + x), p, 1, x, y);
+          break;
+        case 2:
+          for (int x = 0; x < width; ++x) Put(sink, keys.Find2(p + 2 * x), p, 2, x, y);
+          break;
+        default:
+          for (int x = 0; x < width; ++x)
+            Put(sink, keys.FindLong(p + static_cast<std::size_t>(x) * static_cast<std::size_t>(FValues.CharsPerPixel)),
+                p, FValues.CharsPerPixel, x, y);
+          break;
+      }
+    }
+    FScanner.ReadClosing();
+  }
+
+ private:
+  std::size_t RowLength() const {
+    return static_cast<std::size_t>(FValues.Width) * static_cast<std::size_t>(FValues.CharsPerPixel);
+  }
+
+  template <class Sink>
+  static void Put(Sink& sink, int index, const char* row, int cpp, int x, int y) {
+    if (index < 0) [[unlikely]]
+      UnknownKey(row, cpp, x, y);
+    sink.Pixel(x, index);
+  }
+
+  [[noreturn]] static void UnknownKey(const char* row, int cpp, int x, int y) {
+    Fail(Numbered("pixel row", y + 1) + ", column " + std::to_string(x + 1) + ": unknown key \"" +
+         std::string(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(cpp), static_cast<std::size_t>(cpp)) +
+         "\"");
+  }
+
+  TScanner FScanner;
+  TValues FValues;
+  std::optional<TKeyTable> FKeys;
+};
+
+struct TIndexSink {
+  int* Pixels;
+  int Width;
+  int* Row = nullptr;
+  void BeginRow(int y) { Row = Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); }
+  void Pixel(int x, int index) { Row[x] = index; }
+};
+
+// Colours packed as blue, green, red in the low three bytes, as the bitmap
+// stores them, with this bit for a transparent one.
+constexpr std::uint32_t kTransparentBit = 1u << 24;
+
+struct TBitmapSink {
+  TBitmap& Bitmap;
+  const std::uint32_t* Colours;
+  std::uint8_t* Line = nullptr;
+  int Y = 0;
+  void BeginRow(int y) {
+    Line = Bitmap.ScanLine(y);
+    Y = y;
+  }
+  void Pixel(int x, int index) {
+    const std::uint32_t c = Colours[index];
+    std::uint8_t* p = Line + 3 * static_cast<std::size_t>(x);
+    p[0] = static_cast<std::uint8_t>(c);
+    p[1] = static_cast<std::uint8_t>(c >> 8);
+    p[2] = static_cast<std::uint8_t>(c >> 16);
+    if (c & kTransparentBit) Bitmap.SetPixelTransparent(x, Y, true);
+  }
+};
+
+}  // namespace
+
+TXpmImage ParseXpm(std::string_view document) {
+  TReader reader(document);
+  const TValues& v = reader.Values();
+  TXpmImage image;
+  image.Width = v.Width;
+  image.Height = v.Height;
+  image.CharsPerPixel = v.CharsPerPixel;
+  image.Colours.reserve(static_cast<std::size_t>(v.Colours));
+  reader.ReadColours([&](const TColourSpec& spec) {
+    image.Colours.push_back({std::string(spec.Keys), std::string(spec.Value), spec.Transparent, spec.Colour});
+  });
+  image.Pixels.resize(static_cast<std::size_t>(v.Width) * static_cast<std::size_t>(v.Height));
+  TIndexSink sink{image.Pixels.data(), v.Width};
+  reader.ReadPixels(sink);
+  return image;
+}
+
+void LoadXpm(std::string_view document, TBitmap& into) {
+  TReader reader(document);
+  const TValues& v = reader.Values();
+  std::vector<std::uint32_t> colours;
+  colours.reserve(static_cast<std::size_t>(v.Colours));
+  reader.ReadColours([&](const TColourSpec& spec) {
+    const TColor c = spec.Colour;
+    colours.push_back(spec.Transparent ? kTransparentBit
+                                       : std::uint32_t{Blue(c)} | std::uint32_t{Green(c)} << 8 |
+                                             std::uint32_t{Red(c)} << 16);
+  });
+  into.SetSize(v.Width, v.Height);
+  into.ClearMask();
+  into.MarkDrawn();
+  TBitmapSink sink{into, colours.data()};
+  reader.ReadPixels(sink);
+}
+
+}  // namespace imaging

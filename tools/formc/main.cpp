@@ -1,0 +1,131 @@
+// formc: compiles a form description and the images it names into a form
+// stream.
+//
+//   formc <description> <output>
+//
+// Image folders are taken relative to the description's folder. Every image
+// document is read with the programs' own reader first, so a malformed one
+// fails the build rather than the program's start-up.
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/component_stream.h"
+#include "build_error.h"
+#include "description.h"
+#include "images.h"
+#include "imaging/image_list_data.h"
+#include "palette.h"
+
+namespace formc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An image list that stores no Width or Height keeps this nominal size.
+constexpr int kDefaultImageSide = 16;
+
+class TCompiler {
+ public:
+  TCompiler(fs::path base, std::string fileName) : FBase(std::move(base)), FFile(std::move(fileName)) {}
+
+  widgets::TStreamComponent Compile(const TDescriptionComponent& d) {
+    widgets::TStreamComponent c;
+    c.ClassName = d.ClassName;
+    c.Name = d.Name;
+    for (const TDescriptionProperty& p : d.Properties) {
+      widgets::TStreamProperty out{p.Name, p.Value};
+      if (p.Images) {
+        out.Value = {};
+        out.Value.Kind = widgets::TValueKind::Binary;
+        out.Value.Binary = ImageListData(d, *p.Images);
+      }
+      c.Properties.push_back(std::move(out));
+    }
+    for (const TDescriptionComponent& child : d.Children) c.Children.push_back(Compile(child));
+    return c;
+  }
+
+ private:
+  int NominalSide(const TDescriptionComponent& d, const char* name) const {
+    for (const TDescriptionProperty& p : d.Properties) {
+      if (p.Name != name) continue;
+      if (p.Images || p.Value.Kind != widgets::TValueKind::Integer)
+        throw TBuildError(FFile + ":" + std::to_string(p.Line) + ": " + name + " must be an integer");
+      return static_cast<int>(p.Value.Integer);
+    }
+    return kDefaultImageSide;
+  }
+
+  std::span<const std::uint8_t> ImageListData(const TDescriptionComponent& d, const TImageSource& source) {
+    std::vector<TNamedDocument> documents;
+    if (source.Kind == TImageSource::TKind::Palette) {
+      const std::vector<std::string> palette = PaletteDocuments();
+      for (std::size_t i = 0; i < palette.size(); ++i)
+        documents.push_back({"palette entry " + std::to_string(i), palette[i]});
+    } else {
+      documents = ReadImageFolder(FBase / source.Folder, source.Count);
+    }
+    CheckDocuments(documents);
+    std::vector<std::string> texts;
+    texts.reserve(documents.size());
+    for (TNamedDocument& doc : documents) texts.push_back(std::move(doc.Text));
+    // The stream's binary values point into these until it is written.
+    FData.push_back(imaging::WriteImageListData(NominalSide(d, "Width"), NominalSide(d, "Height"), texts));
+    return FData.back();
+  }
+
+  fs::path FBase;
+  std::string FFile;
+  std::deque<std::vector<std::uint8_t>> FData;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TBuildError(path.string() + ": cannot be opened");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+// Written beside the output and renamed over it, so that a failed build never
+// leaves a partial stream that looks up to date.
+void WriteAtomically(const fs::path& output, const std::vector<std::uint8_t>& bytes) {
+  fs::path temporary = output;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw TBuildError(temporary.string() + ": cannot be written");
+  }
+  fs::rename(temporary, output);
+}
+
+int Run(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: formc <description> <output>\n";
+    return 2;
+  }
+  const fs::path description = argv[1];
+  const fs::path output = argv[2];
+  try {
+    const TDescriptionComponent root = ParseDescription(ReadText(description), description.string());
+    TCompiler compiler(description.parent_path(), description.string());
+    WriteAtomically(output, widgets::WriteComponentStream(compiler.Compile(root)));
+  } catch (const std::exception& e) {
+    std::error_code ignored;
+    fs::remove(output, ignored);
+    std::cerr << "formc: error: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace formc
+
+int main(int argc, char** argv) { return formc::Run(argc, argv); }
