@@ -1,0 +1,152 @@
+// Runs the built kelvane in a scratch folder and checks what it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/bmp_reader.h"
+#include "support/form_fixture.h"
+#include "support/map_bytes.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::NumberedMap;
+using testing_support::ReadPicture;
+using testing_support::RunProgram;
+using testing_support::TMapBytes;
+using testing_support::TScratchDir;
+
+const std::string kUsage =
+    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> <Start Y> "
+    "<End X> <End Y>";
+const std::string kWrongNumber = "kelvane: Error: Wrong number of paramiters specified. " + kUsage + "\n";
+const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range. " + kUsage + "\n";
+std::string Missing(const std::string& path) {
+  return "kelvane: Error: Map file " + path + " does not exist. " + kUsage + "\n";
+}
+
+const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
+void WriteOld(const std::string& path) { TMapBytes(0, 0).CutTo(0).Raw(kOld).WriteTo(path); }
+
+enum class After { Absent, Old, Picture, Folder };
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const TScratchDir&)> setup;
+  std::string stderrText;
+  int exitStatus;
+  std::vector<std::pair<std::string, After>> files;
+  int width = 0, height = 0;  // of the picture at out.bmp, when one is expected
+};
+
+void MapAndOld(const TScratchDir& d) {
+  NumberedMap(20, 12).WriteTo(d / "m.map");
+  WriteOld(d / "out.bmp");
+}
+
+std::vector<std::string> Args(std::vector<std::string> a) { return a; }
+
+class KelvaneRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KelvaneRun, MessagesStatusAndFiles) {
+  const Case& c = GetParam();
+  TScratchDir dir;
+  c.setup(dir);
+  const auto mapBefore = testing_support::ReadFileBytes(dir / "m.map");
+  const auto result = RunProgram(KELVANE_PATH, c.args, dir.Path().string());
+  EXPECT_EQ(result.Stderr, c.stderrText);
+  EXPECT_EQ(result.ExitStatus, c.exitStatus);
+  EXPECT_EQ(testing_support::ReadFileBytes(dir / "m.map"), mapBefore);
+  for (const auto& [name, after] : c.files) {
+    const std::string path = dir / name;
+    switch (after) {
+      case After::Absent:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << name;
+        break;
+      case After::Old:
+        EXPECT_EQ(testing_support::ReadFileBytes(path), kOld) << name;
+        break;
+      case After::Picture: {
+        const auto picture = ReadPicture(path);
+        EXPECT_TRUE(picture.Valid) << name;
+        EXPECT_EQ(picture.Width, c.width);
+        EXPECT_EQ(picture.Height, c.height);
+        break;
+      }
+      case After::Folder:
+        EXPECT_TRUE(fs::is_directory(path)) << name;
+        break;
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind(".bmp-", 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KelvaneRun,
+    ::testing::Values(
+        Case{"NoParameters", {}, MapAndOld, kWrongNumber, 1, {{"out.bmp", After::Old}}},
+        Case{"SixParameters", {"Y", "m.map", "out.bmp", "0", "0", "4"}, MapAndOld, kWrongNumber, 1,
+             {{"out.bmp", After::Old}}},
+        Case{"SevenParameters", {"N", "m.map", "out.bmp", "0", "0", "4", "3"}, MapAndOld, "", 0,
+             {{"out.bmp", After::Picture}}, 80, 64},
+        Case{"EightParametersExtraIgnored", {"Y", "m.map", "out.bmp", "1", "2", "3", "4", "junk"}, MapAndOld, "", 0,
+             {{"out.bmp", After::Picture}}, 48, 48},
+        Case{"ConversionBeforeTheMapTest", {"Y", "none.map", "out.bmp", "0", "abc", "4", "3"},
+             [](const TScratchDir& d) { WriteOld(d / "out.bmp"); }, "kelvane: \"abc\" is an invalid integer\n", 1,
+             {{"out.bmp", After::Old}}},
+        Case{"MissingMapDeletesTheOutput", {"Y", "none.map", "out.bmp", "0", "0", "4", "3"},
+             [](const TScratchDir& d) { WriteOld(d / "out.bmp"); }, Missing("none.map"), 1,
+             {{"out.bmp", After::Absent}}},
+        Case{"FolderAsMap", {"Y", "sub", "out.bmp", "0", "0", "4", "3"},
+             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOld(d / "out.bmp"); }, Missing("sub"),
+             1, {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
+        Case{"MinusOneEndsAtTheLastDrawnCell", {"Y", "m.map", "out.bmp", "0", "0", "-1", "-1"}, MapAndOld, "", 0,
+             {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
+        Case{"MinusOneAsHexadecimal", {"Y", "m.map", "out.bmp", "$0", "0", "$FFFFFFFF", "-1"}, MapAndOld, "", 0,
+             {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
+        Case{"MinusTwoIsRefused", {"Y", "m.map", "out.bmp", "0", "0", "-2", "-1"}, MapAndOld, kOutOfRange, 1,
+             {{"out.bmp", After::Absent}}},
+        Case{"EndPastTheMapIsRefused", {"N", "m.map", "out.bmp", "0", "0", "19", "3"}, MapAndOld, kOutOfRange, 1,
+             {{"out.bmp", After::Absent}}},
+        Case{"OutputIsTheMap", {"Y", "m.map", "m.map", "0", "0", "4", "3"},
+             [](const TScratchDir& d) { NumberedMap(20, 12).WriteTo(d / "m.map"); },
+             "kelvane: Output file \"m.map\" is the map file \"m.map\"; the map file is left as it is and no picture "
+             "is written\n",
+             1, {}},
+        Case{"OutputInAMissingFolder", {"Y", "m.map", "no/out.bmp", "0", "0", "4", "3"}, MapAndOld,
+             "kelvane: Unable to create file \"no/out.bmp\": No such file or directory\n", 1,
+             {{"out.bmp", After::Old}}},
+        Case{"MapTooLarge", {"Y", "m.map", "out.bmp", "0", "0", "4", "3"},
+             [](const TScratchDir& d) { TMapBytes(255, 255).WriteTo(d / "m.map"), WriteOld(d / "out.bmp"); },
+             "kelvane: Map file \"m.map\" is 255 x 255 cells; the largest supported map is 220 x 220\n", 1,
+             {{"out.bmp", After::Absent}}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(KelvanePicture, WholeMapWithTreesMatchesTheRenderer) {
+  // The picture written by the program is the one the map model draws.
+  TScratchDir dir;
+  auto bytes = TMapBytes(6, 5);
+  for (int k = 0; k < 30; ++k)
+    bytes.Cell({static_cast<std::uint8_t>(k * 37 % 256), static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k % 3 ? 255 : 104)});
+  bytes.WriteTo(dir / "m.map");
+  const auto result = RunProgram(KELVANE_PATH, {"y", "m.map", "out.bmp", "0", "0", "-1", "-1"}, dir.Path().string());
+  ASSERT_EQ(result.ExitStatus, 0) << result.Stderr;
+  const auto picture = ReadPicture(dir / "out.bmp");
+  ASSERT_TRUE(picture.Valid);
+
+  testing_support::KelvaneForm();
+  umap::TMapData map;
+  map.LoadMap(dir / "m.map");
+  map.InitTreeOffsets();
+  map.RenderMap(0, 0, 4, 3, "Y");
+  ASSERT_EQ(picture.Width, map.MapBitmap->Width());
+  ASSERT_EQ(picture.Height, map.MapBitmap->Height());
+  for (int y = 0; y < picture.Height; ++y)
+    for (int x = 0; x < picture.Width; ++x) ASSERT_EQ(picture.At(x, y), map.MapBitmap->Pixel(x, y)) << x << "," << y;
+}
+
+}  // namespace
