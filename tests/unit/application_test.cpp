@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/application.h"
+#include "app/timer.h"
+#include "app/umain.h"
+#include "imaging/dialogs.h"
+#include "support/form_fixture.h"
+
+namespace {
+
+using widgets::Application;
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The form's own timer must not take part in these loops.
+    testing_support::KelvaneForm().tmrFirstRun->Enabled = false;
+    imaging::SetDialogBackend(&FDialogs);
+    imaging::ResetTermination();
+  }
+  void TearDown() override {
+    imaging::SetDialogBackend(nullptr);
+    imaging::ResetTermination();
+  }
+  void Start(std::vector<std::string> args) {
+    FArgs = std::move(args);
+    FArgv.clear();
+    for (auto& a : FArgs) FArgv.push_back(a.data());
+    Application.Initialize(static_cast<int>(FArgv.size()), FArgv.data());
+  }
+
+  imaging::TRecordingDialogBackend FDialogs;
+  std::vector<std::string> FArgs;
+  std::vector<char*> FArgv;
+};
+
+TEST_F(ApplicationTest, ParametersCountFromOneAndMissingOnesAreEmpty) {
+  Start({"/usr/bin/prog.exe", "a", "", "c"});
+  EXPECT_EQ(Application.ParamCount(), 3);
+  EXPECT_EQ(Application.ParamStr(1), "a");
+  EXPECT_EQ(Application.ParamStr(2), "");
+  EXPECT_EQ(Application.ParamStr(3), "c");
+  EXPECT_EQ(Application.ParamStr(4), "");
+  EXPECT_EQ(imaging::ProgramFileName(), "prog.exe");
+  EXPECT_EQ(imaging::ApplicationTitle(), "prog");
+}
+
+TEST_F(ApplicationTest, TerminationWaitsForTheRunningHandler) {
+  widgets::TTimer timer;
+  timer.Interval = 10;
+  int calls = 0;
+  bool ranOn = false;
+  timer.OnTimer = [&](imaging::TComponent&) {
+    ++calls;
+    Application.Terminate();
+    ranOn = true;  // the request only marks the application
+  };
+  Application.Run();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(ranOn);
+  EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(ApplicationTest, ErrorLeavingAHandlerIsReportedAndEndsTheProgram) {
+  widgets::TTimer timer;
+  int calls = 0;
+  timer.OnTimer = [&](imaging::TComponent&) {
+    ++calls;
+    throw std::runtime_error("\"abc\" is an invalid integer");
+  };
+  Application.ExitCode = 0;
+  Application.Run();
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
+  EXPECT_EQ(FDialogs.Dialogs[0].Caption, "Error");
+  EXPECT_EQ(FDialogs.Dialogs[0].Type, imaging::mtError);
+  EXPECT_EQ(FDialogs.Dialogs[0].Text, "\"abc\" is an invalid integer");
+  EXPECT_EQ(Application.ExitCode, 1);
+}
+
+TEST_F(ApplicationTest, DialogsOpenedWhileTerminatingCloseAtOnce) {
+  imaging::MessageDlg("first", imaging::mtError, imaging::Buttons(imaging::mbOK));
+  imaging::RequestTermination();
+  imaging::MessageDlg("second", imaging::mtError, imaging::Buttons(imaging::mbOK));
+  imaging::ShowMessage("third");
+  ASSERT_EQ(FDialogs.Dialogs.size(), 3u);
+  EXPECT_FALSE(FDialogs.Dialogs[0].ClosedAtOnce);
+  EXPECT_TRUE(FDialogs.Dialogs[1].ClosedAtOnce);
+  EXPECT_TRUE(FDialogs.Dialogs[2].ClosedAtOnce);
+  EXPECT_EQ(FDialogs.Dialogs[2].Type, imaging::mtInformation);
+}
+
+TEST_F(ApplicationTest, SorbenilWithoutParametersShowsBothMessagesTheSecondClosingAtOnce) {
+  Start({"sorbenil"});
+  umain::SorbenilRun(testing_support::KelvaneForm());
+  const std::string usage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+  ASSERT_EQ(FDialogs.Dialogs.size(), 2u);
+  EXPECT_EQ(FDialogs.Dialogs[0].Text, "Error: Wrong number of paramiters specified. " + usage);
+  EXPECT_FALSE(FDialogs.Dialogs[0].ClosedAtOnce);
+  EXPECT_EQ(FDialogs.Dialogs[1].Text, "Error: Map file  does not exist. " + usage);
+  EXPECT_TRUE(FDialogs.Dialogs[1].ClosedAtOnce);
+  for (const auto& d : FDialogs.Dialogs) EXPECT_EQ(d.Caption, "Error");
+  EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(ApplicationTest, KelvaneWithSixParametersShowsOnlyTheWrongNumberMessage) {
+  Start({"kelvane", "Y", "none.map", "out.bmp", "x", "y", "z"});
+  umain::KelvaneRun(testing_support::KelvaneForm());
+  ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
+  EXPECT_EQ(FDialogs.Dialogs[0].Text.rfind("Error: Wrong number of paramiters specified. Kelvane Usage: ", 0), 0u);
+  EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(ApplicationTest, FormCarriesItsStoredSettingsAndComponents) {
+  const umain::TfrmKelvane& form = testing_support::KelvaneForm();
+  EXPECT_EQ(form.Name, "frmKelvane");
+  EXPECT_EQ(form.Caption, "Loading map...");
+  EXPECT_EQ(form.Cursor, widgets::crHourGlass);
+  EXPECT_EQ(form.BorderStyle, widgets::bsDialog);
+  EXPECT_EQ(form.BorderIcons, 1u << widgets::biSystemMenu);
+  EXPECT_EQ(form.Position, widgets::poScreenCenter);
+  EXPECT_EQ(form.WindowState, widgets::wsMinimized);
+  EXPECT_EQ(form.ShowInTaskBar, widgets::stNever);
+  EXPECT_TRUE(form.AutoSize);
+  EXPECT_EQ((std::array{form.Left, form.Top, form.Width, form.Height}), (std::array{640, 488, 224, 48}));
+  EXPECT_EQ(form.tmrFirstRun->Interval, 10);
+  ASSERT_TRUE(form.tmrFirstRun->OnTimer);
+  for (const imaging::TImageList* list : {form.ilTiles0, form.ilTiles1, form.ilTiles2, form.ilTiles3}) {
+    EXPECT_EQ(list->Count(), 256);
+    EXPECT_EQ(list->Width, 16);
+    EXPECT_EQ(list->Height, 16);
+  }
+  EXPECT_EQ(form.ilMiniMapTiles->Count(), 256);
+  EXPECT_EQ(form.ilMiniMapTiles->Width, 1);
+  EXPECT_EQ(form.ilTrees->Count(), 259);
+  EXPECT_EQ(form.ilTrees->Width, 200);
+  EXPECT_TRUE(form.ilTrees->Masked);
+  // The components in stream order.
+  std::vector<std::string> names;
+  for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i).Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3", "ilMiniMapTiles",
+                                             "tmrFirstRun", "ilTrees"}));
+}
+
+}  // namespace
