@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "map/umap.h"
 #include "support/bmp_reader.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
@@ -47,7 +48,6 @@ void MapAndOld(const TScratchDir& d) {
   WriteOld(d / "out.bmp");
 }
 
-std::vector<std::string> Args(std::vector<std::string> a) { return a; }
 
 class KelvaneRun : public ::testing::TestWithParam<Case> {};
 

@@ -62,7 +62,9 @@ TEST_F(LoadMapTest, ExactFilesLoadCellByRecordOrder) {
         ASSERT_EQ(map->Tile(x, y).TreeType, 255);
       }
     // Nothing outside the loaded area, row 0 included.
-    if (w < 220) EXPECT_EQ(map->Tile(w + 1, 1).TileIndex, 0);
+    if (w < 220) {
+      EXPECT_EQ(map->Tile(w + 1, 1).TileIndex, 0);
+    }
     for (int x = 1; x <= 220; ++x) ASSERT_EQ(map->Tile(x, 0).TileIndex, 0);
   }
 }
@@ -176,9 +178,10 @@ TEST_F(LoadMapTest, HeadersTheGridCannotHoldAreRefused) {
       ADD_FAILURE() << c.w << " x " << c.h << " loaded";
     } catch (const umap::EMapSizeError& e) {
       const std::string text = e.what();
-      EXPECT_NE(text.find("\"" + (FDir / "m.map") + "\" is " + std::to_string(c.w) + " x " + std::to_string(c.h)),
-                std::string::npos)
-          << text;
+      std::string declared = FDir / "m.map";
+      declared.insert(0, 1, '"');
+      declared += "\" is " + std::to_string(c.w) + " x " + std::to_string(c.h);
+      EXPECT_NE(text.find(declared), std::string::npos) << text;
       EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
   }
