@@ -183,7 +183,9 @@ TEST(ArtworkTiles, DocumentsFollowTheTileDialect) {
       EXPECT_EQ(lines[1], "static char *[] = {") << d.Path;
       EXPECT_EQ(lines[2], "/* columns rows colors chars-per-pixel */") << d.Path;
       const std::size_t colours = d.Image.Colours.size();
-      EXPECT_EQ(lines[3], "\"16 16 " + std::to_string(colours) + " 1\",") << d.Path;
+      std::ostringstream values;
+      values << "\"16 16 " << colours << " 1\",";
+      EXPECT_EQ(lines[3], values.str()) << d.Path;
       ASSERT_EQ(lines.size(), 4 + colours + 1 + 16 + 1) << d.Path;
       for (std::size_t i = 0; i < colours; ++i) {
         std::string value;
@@ -269,12 +271,13 @@ TEST(ArtworkTiles, NamedColoursStandWhereTheyBelong) {
       // black is always spelled "black", never as a number
       const int black = CountBlack(img);
       EXPECT_EQ(black, CountPixels(img, "black")) << where;
-      if (n == kSolidBlackTile)
+      if (n == kSolidBlackTile) {
         EXPECT_EQ(black, 256) << where;
-      else if (blackTiles.count(n))
+      } else if (blackTiles.count(n)) {
         EXPECT_TRUE(black >= 1 && black <= 232) << where << ": " << black << " black pixels";
-      else
+      } else {
         EXPECT_EQ(black, 0) << where;
+      }
     }
 }
 
@@ -292,9 +295,9 @@ TEST(ArtworkTrees, DocumentsFollowTheSpriteDialect) {
     ASSERT_EQ(lines.size(), 3 + colours + static_cast<std::size_t>(img.Height)) << d.Path;
     EXPECT_EQ(lines[0], "/* XPM */") << d.Path;
     EXPECT_EQ(lines[1], "static char *graphic[] = {") << d.Path;
-    EXPECT_EQ(lines[2], "\"" + std::to_string(img.Width) + " " + std::to_string(img.Height) + " " +
-                            std::to_string(colours) + " 1\",")
-        << d.Path;
+    std::ostringstream values;
+    values << '"' << img.Width << ' ' << img.Height << ' ' << colours << " 1\",";
+    EXPECT_EQ(lines[2], values.str()) << d.Path;
     for (std::size_t i = 0; i < colours; ++i) {
       std::string value;
       EXPECT_TRUE(ColourLine(lines[3 + i], value)) << d.Path << ": " << lines[3 + i];
@@ -329,9 +332,11 @@ TEST(ArtworkTrees, SizesSpanTheirStatedRange) {
 
   const std::pair<int, int> common{10, 13};
   EXPECT_EQ(sizes[common], 17);
-  for (const auto& [size, count] : sizes)
-    if (size != common)
+  for (const auto& [size, count] : sizes) {
+    if (size != common) {
       EXPECT_LT(count, 17) << size.first << "x" << size.second << " is as common as 10x13";
+    }
+  }
 
   const std::vector<std::pair<int, std::pair<int, int>>> fixed = {{33, {14, 12}}, {250, {12, 7}}};
   for (const auto& [n, size] : fixed) {

@@ -458,15 +458,17 @@ SMALL_KINDS = ("bush", "tuft", "stone", "bush", "stump", "bush", "tuft",
 
 
 def plan_sprites():
-    """sprite -> (kind, width, height, trunk x or None, species)."""
+    """sprite -> (kind, width, height, trunk x or None, species, inner size).
+    An inner size (w, h) means the object is painted at that size and placed
+    at the bottom of the sprite, centred on the trunk x."""
     rng = random.Random(4242)
     limits = table_limits()
     plan = {}
     for n in SINGLE_PIXEL_SPRITES:
-        plan[n] = ("pixel", 1, 1, None, None)
-    plan[OPAQUE_BLOCK_SPRITE] = ("wall", 12, 7, None, None)
+        plan[n] = ("pixel", 1, 1, None, None, None)
+    plan[OPAQUE_BLOCK_SPRITE] = ("wall", 12, 7, None, None, None)
     for n, (kind, w, h) in SPECIAL.items():
-        plan[n] = (kind, w, h, None, "oak")
+        plan[n] = (kind, w, h, None, "oak", None)
     small_k = 0
     for s in sorted(limits):
         if s in plan:
@@ -482,24 +484,28 @@ def plan_sprites():
             kind = "conifer" if species in CONIFERS else "broadleaf"
             if s in (239, 240):
                 kind = "bush"
-            plan[s] = (kind, w, h, min(w - 2, max(1, trunk_x)), species)
+            plan[s] = (kind, w, h, min(w - 2, max(1, trunk_x)), species, None)
             continue
-        # low things near the ground of their cell
+        # low things near the ground of their cell: bushes and tufts fill the
+        # box the offset gives, smaller objects stand at its bottom centre
         h = max(2, min(h_max, CELL - oy - rng.randint(0, 2)))
         w = max(3, min(w_max, CELL - 2 * ox, int(h * 1.6) + 4))
         kind = SMALL_KINDS[small_k % len(SMALL_KINDS)]
         small_k += 1
-        if kind in ("stump", "log"):
-            w, h = min(w, rng.randint(8, 13)), min(h, rng.randint(7, 10))
-            if kind == "log":
-                h = min(h, 7)
-        if kind == "stone":
-            h = min(h, max(3, w * 2 // 3))
-        plan[s] = (kind, w, h, None, rng.choice(("oak", "elm", "olive",
-                                                 "birch")))
+        inner = None
+        if kind == "stump":
+            inner = (min(w, rng.randint(8, 12)), min(h, rng.randint(7, 10)))
+        elif kind == "log":
+            inner = (min(w, rng.randint(10, 16)), min(h, rng.randint(5, 7)))
+        elif kind == "stone":
+            iw = min(w, rng.randint(8, 16))
+            inner = (iw, min(h, max(3, iw * 2 // 3)))
+        anchor = min(w - 1, max(0, trunk_x))
+        plan[s] = (kind, w, h, anchor, rng.choice(("oak", "elm", "olive",
+                                                   "birch")), inner)
     for s in (239, 240):
-        kind, w, h, tx, species = plan[s]
-        plan[s] = ("bush", w, h, None, species)
+        kind, w, h, tx, species, inner = plan[s]
+        plan[s] = ("bush", w, h, None, species, None)
     free = [n for n in range(SPRITE_COUNT) if n not in plan]
     rng.shuffle(free)
     common = set(free[:COMMON_COUNT])
@@ -507,7 +513,7 @@ def plan_sprites():
         kind = rng.choice(("broadleaf", "conifer", "bush", "broadleaf"))
         species = rng.choice(("pine", "fir") if kind == "conifer" else
                              ("oak", "elm", "birch", "olive", "autumn"))
-        plan[n] = (kind, COMMON_SIZE[0], COMMON_SIZE[1], 5, species)
+        plan[n] = (kind, COMMON_SIZE[0], COMMON_SIZE[1], 5, species, None)
     for n in free[COMMON_COUNT:]:
         kind = rng.choice(("broadleaf", "broadleaf", "conifer", "conifer",
                            "bush", "bush", "stone", "stump", "dead", "log",
@@ -534,11 +540,13 @@ def plan_sprites():
             w, h = rng.randint(6, 14), rng.randint(4, 8)
         species = rng.choice(("pine", "fir") if kind == "conifer" else
                              ("oak", "elm", "birch", "olive", "autumn", "gold"))
-        plan[n] = (kind, w, h, None, species)
-    for n, (kind, w, h, tx, species) in plan.items():
+        plan[n] = (kind, w, h, None, species, None)
+    for n, (kind, w, h, tx, species, inner) in plan.items():
         if (w, h) == COMMON_SIZE and n not in common:
-            plan[n] = (kind, w, h - 1, tx, species)   # shorter is always allowed
-    sizes = Counter((w, h) for _, w, h, _, _ in plan.values())
+            # shorter is always allowed
+            plan[n] = (kind, w, h - 1, tx, species,
+                       inner and (inner[0], min(inner[1], h - 1)))
+    sizes = Counter(p[1:3] for p in plan.values())
     assert sizes.most_common(1)[0] == (COMMON_SIZE, COMMON_COUNT)
     assert sizes.most_common(2)[1][1] < COMMON_COUNT
     return plan
@@ -552,10 +560,11 @@ def make_sprite(n):
     global _PLAN
     if _PLAN is None:
         _PLAN = plan_sprites()
-    kind, w, h, trunk_x, species = _PLAN[n]
+    kind, box_w, box_h, trunk_x, species, inner = _PLAN[n]
     if kind == "pixel":
         return [SINGLE_PIXEL_COLOUR], [0], 1, 1
     rng = random.Random(1000003 * n + 11)
+    w, h = inner or (box_w, box_h)
     sp = Sprite(w, h)
     if trunk_x is None:
         trunk_x = w // 2
@@ -591,7 +600,15 @@ def make_sprite(n):
         stone_wall(sp, rng, stone_ramp("warm", 6))
     if kind not in ("wall",) and min(w, h) > 3:
         sp.remove_strays()
-    ensure_corners_clear(sp) if kind != "wall" else None
+    if inner:
+        box = Sprite(box_w, box_h)
+        left = min(box_w - w, max(0, trunk_x - w // 2))
+        for y in range(h):
+            for x in range(w):
+                box.put(left + x, box_h - h + y, sp.get(x, y))
+        sp = box
+    if kind != "wall":
+        ensure_corners_clear(sp)
     return _encode(sp, n)
 
 
