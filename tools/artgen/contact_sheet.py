@@ -113,7 +113,7 @@ def load_sprites():
 def contact_sheet(tiles, sprites, path):
     gap, margin, label_h = 1, 6, 8
     block = 16 * 16 + 15 * gap
-    width = 2 * block + 3 * margin + 16
+    width = 2 * block + 3 * margin + 14
     # shelf-pack the sprites below the tiles
     shelves, row, row_w = [], [], 0
     for n, img in enumerate(sprites):
@@ -130,15 +130,16 @@ def contact_sheet(tiles, sprites, path):
                     for r in shelves) + margin
     canvas = Canvas(width, tiles_h + sprites_h)
     for s in range(4):
-        bx = margin + 8 + (s % 2) * (block + margin)
+        bx = margin + 14 + (s % 2) * (block + margin)
         by = margin + (s // 2) * (block + label_h + margin)
         canvas.text(bx, by, "SET %d" % s)
         for n in range(256):
             canvas.image(bx + (n % 16) * (16 + gap),
                          by + label_h + (n // 16) * (16 + gap), tiles[s][n])
         if s % 2 == 0:
+            # each row starts with tile 16 * r
             for r in range(16):
-                canvas.text(margin - 4, by + label_h + r * 17 + 6, str(r % 10))
+                canvas.text(1, by + label_h + r * 17 + 6, str(16 * r))
     y = tiles_h
     for r in shelves:
         x = margin

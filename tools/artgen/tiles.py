@@ -174,10 +174,10 @@ def category(n, rgb):
         return "pit"
     if rgb == (0xE2, 0xDA, 0x95):
         return "pale_sand"
-    if lo > 140 and not r > b + 40:
-        return "snow"
     if b > max(r, g) + 18:
         return "water"
+    if lo > 140 and not r > b + 40:
+        return "snow"
     if g > r + 15 and b > r + 10:
         return "marsh"
     if g > r + 2 and g >= b:
@@ -203,6 +203,14 @@ def recipe_grass(rng, base):
     t.shade = shade
     t.add_material("main", Material(base, amp=0.55, levels=16, hue=-0.025,
                                     sat=0.12))
+    # patches of drier, yellower grass
+    dry = blend(base, scale_rgb((base[0] * 1.25, base[1] * 1.1, base[2]), 1.0),
+                0.8)
+    t.add_material("dry", Material(dry, amp=0.5, levels=8, hue=-0.02))
+    patches = fbm(rng, {2: 0.6, 4: 1.0})
+    for i in range(N * N):
+        if patches[i] > 0.45:
+            t.mat[i] = "dry"
     if rng.random() < 0.3:
         petal = rng.choice(((235, 235, 215), (230, 200, 215), (190, 200, 240),
                             (240, 225, 140)))
@@ -241,7 +249,7 @@ def recipe_water(rng, base):
         shade.append(-0.2 + 0.95 * crest + 0.3 * depth[i] + 0.12 * noise[i] -
                      0.25 * max(0.0, -c))
     t.shade = shade
-    t.add_material("main", Material(base, amp=0.6, levels=14, hue=-0.02,
+    t.add_material("main", Material(base, amp=0.6, levels=16, hue=-0.02,
                                     sat=-0.1))
     t.add_material("glint", Material(blend(base, (255, 255, 255), 0.5),
                                      amp=0.25, levels=2))
@@ -291,7 +299,7 @@ def recipe_sand(rng, base):
     t = Texture(ALONG_LINES)
     t.shade = mix((0.3, fbm(rng, {4: 1.0, 8: 0.6})), (0.35, white(rng)),
                   (0.3, ripple_lines(rng, 4, 1.0)))
-    t.add_material("main", Material(base, amp=0.4, levels=12, hue=-0.01,
+    t.add_material("main", Material(base, amp=0.45, levels=14, hue=-0.01,
                                     sat=0.1))
     _stones(rng, t, rng.randint(1, 4), base)
     return t
@@ -305,8 +313,15 @@ def recipe_earth(rng, base):
         if d2 - d1 < 0.7 and rng.random() < 0.7:
             shade[i] -= 0.7
     t.shade = shade
-    t.add_material("main", Material(base, amp=0.55, levels=12, hue=0.01,
+    t.add_material("main", Material(base, amp=0.55, levels=14, hue=0.01,
                                     sat=0.1))
+    # darker, damper soil in patches
+    t.add_material("humus", Material(scale_rgb(base, 0.8), amp=0.5, levels=6,
+                                     hue=0.01, sat=0.1))
+    patches = fbm(rng, {2: 0.5, 4: 1.0})
+    for i in range(N * N):
+        if patches[i] > 0.5:
+            t.mat[i] = "humus"
     _stones(rng, t, rng.randint(2, 4), base, size=(1, 2))
     return t
 
@@ -317,18 +332,24 @@ def recipe_rock(rng, base):
     tone = [rng.uniform(-0.4, 0.4) for _ in range(8)]
     noise = white(rng)
     grain = fbm(rng, {8: 1.0, 4: 0.5})
-    t.add_material("main", Material(base, amp=0.6, levels=11, sat=0.1))
+    t.add_material("main", Material(base, amp=0.6, levels=12, sat=0.1))
+    t.add_material("warm", Material(blend(base, (base[0] * 1.1, base[1],
+                                                 base[2] * 0.85), 0.7),
+                                    amp=0.6, levels=8, sat=0.1))
     t.add_material("crack", Material(scale_rgb(base, 0.55), amp=0.4,
                                      levels=3))
+    warm_cells = {k for k in range(8) if rng.random() < 0.35}
     for i, (d1, d2, cell) in enumerate(cells):
         if d2 - d1 < 0.85:
             t.mat[i], t.shade[i] = "crack", noise[i]
         else:
+            if cell in warm_cells:
+                t.mat[i] = "warm"
             t.shade[i] = (tone[cell] + 0.35 * min(1.0, (d2 - d1) / 4.0) +
                           0.15 * noise[i] + 0.25 * grain[i])
     # light catches the pixel just above and left of a crack
     for i in range(N * N):
-        if t.mat[i] == "main":
+        if t.mat[i] in ("main", "warm"):
             x, y = i % N, i // N
             if t.mat[idx(x, y + 1)] == "crack" or t.mat[idx(x + 1, y)] == "crack":
                 t.shade[i] += 0.35
@@ -339,7 +360,7 @@ def recipe_snow(rng, base):
     t = Texture(ALONG_LINES)
     t.shade = mix((0.55, fbm(rng, {2: .8, 4: 1.0, 8: .3})), (0.2, white(rng)),
                   (0.2, ripple_lines(rng, 2, 1.2)))
-    t.add_material("main", Material(base, amp=0.5, levels=11, hue=-0.03,
+    t.add_material("main", Material(base, amp=0.55, levels=14, hue=-0.03,
                                     sat=0.3))
     t.add_material("sparkle", Material(blend(base, (255, 255, 255), 0.7),
                                        amp=0.2, levels=2))
@@ -354,12 +375,16 @@ def recipe_pit(rng, base):
     t = Texture()
     t.shade = mix((0.6, fbm(rng, {2: 1.0, 4: .7, 8: .4})), (0.3, white(rng)))
     rim = blend(base, (50, 40, 20), 0.2)
-    t.add_material("main", Material(scale_rgb(rim, 2.6), amp=0.6, levels=6))
+    t.add_material("main", Material(scale_rgb(rim, 2.6), amp=0.6, levels=9))
     return t
 
 
 def recipe_pale_sand(rng, base):
-    t = recipe_sand(rng, base)
+    t = Texture(ALONG_LINES)
+    t.shade = mix((0.3, fbm(rng, {4: 1.0, 8: 0.6})), (0.35, white(rng)),
+                  (0.3, ripple_lines(rng, 4, 1.0)))
+    t.add_material("main", Material(base, amp=0.45, levels=14, hue=-0.01,
+                                    sat=0.1))
     return t
 
 
@@ -443,21 +468,20 @@ def place_yellow_flowers(rng, t):
 
 
 def place_dark_stones(rng, t, count):
-    """Black pebbles on pale ground, each with a grey rim."""
-    t.add_material("rim", Material((110, 100, 85), amp=0.5, levels=3))
+    """Small grey pebbles on pale ground, each casting a black shadow pixel
+    at its lower right."""
+    t.add_material("pebble", Material((120, 112, 100), amp=0.6, levels=4))
     done = 0
     while done < count:
         x, y = rng.randrange(N), rng.randrange(N)
-        cells = [idx(x, y), idx(x + 1, y)][:min(rng.randint(1, 2), count - done)]
-        if any(c in t.named for c in cells):
+        body = [idx(x - 1, y - 1), idx(x, y - 1), idx(x - 1, y)]
+        shadow = idx(x, y)
+        if any(c in t.named for c in body + [shadow]):
             continue
-        for c in cells:
-            t.named[c] = "black"
-            done += 1
-        for c in cells:
-            for j in neighbours(c):
-                if j not in t.named and t.mat[j] == "main":
-                    t.mat[j], t.shade[j] = "rim", rng.uniform(-1, 1)
+        t.named[shadow] = "black"
+        done += 1
+        for k, c in enumerate(body):
+            t.mat[c], t.shade[c] = "pebble", (1.0, -0.2, -0.4)[k]
 
 
 # ---------------------------------------------------------- mean fitting ---
@@ -529,7 +553,7 @@ def black_count(n, rgb, rng):
     if n in (165, 231):
         return rng.randint(150, 180)
     if rgb == (0xE2, 0xDA, 0x95):
-        return rng.randint(2, 6)
+        return rng.randint(1, 3)
     lum = luminance(rgb)
     if lum < 45:
         return rng.randint(14, 26)
