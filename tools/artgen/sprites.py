@@ -615,7 +615,7 @@ def make_sprite(n):
 def _encode(sp, n):
     colours, index, pixels = [None], {None: 0}, []
     opaque = sorted({p for p in sp.px if p is not None and p != HOLE},
-                    key=lambda c: (0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]))
+                    key=lambda c: (0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2], c))
     if HOLE in sp.px:
         colours.append(0)
         index[HOLE] = 1

@@ -205,11 +205,11 @@ def recipe_grass(rng, base):
                                     sat=0.12))
     # patches of drier, yellower grass
     dry = blend(base, scale_rgb((base[0] * 1.25, base[1] * 1.1, base[2]), 1.0),
-                0.8)
+                0.6)
     t.add_material("dry", Material(dry, amp=0.5, levels=8, hue=-0.02))
-    patches = fbm(rng, {2: 0.6, 4: 1.0})
+    patches = fbm(rng, {4: 1.0, 8: 0.7})
     for i in range(N * N):
-        if patches[i] > 0.45:
+        if patches[i] > 0.5:
             t.mat[i] = "dry"
     if rng.random() < 0.3:
         petal = rng.choice(((235, 235, 215), (230, 200, 215), (190, 200, 240),
