@@ -1,5 +1,7 @@
 #include "app/umain.h"
 
+#include <cstdlib>
+
 #include "app/application.h"
 #include "app/form_stream.h"
 #include "app/resources.h"
@@ -43,7 +45,7 @@ void TfrmKelvane::tmrFirstRunTimer(imaging::TComponent& /*Sender*/) {
 
 void SetRun(TRun run) { gRun = run; }
 
-int ProgramMain(int argc, char** argv, TRun run) {
+void ProgramMain(int argc, char** argv, TRun run) {
   (void)gRegistered;
   SetRun(run);
   widgets::Application.Initialize(argc, argv);
@@ -51,10 +53,12 @@ int ProgramMain(int argc, char** argv, TRun run) {
     widgets::Application.CreateForm(frmKelvane);
   } catch (const std::exception& error) {
     widgets::Application.HandleException(error);
-    return 1;
+    std::_Exit(1);
   }
   widgets::Application.Run();
-  return widgets::Application.ExitCode;
+  // The form, its images and the map live until the process ends; the system
+  // takes them back at once, where freeing a full-size picture would not.
+  std::_Exit(widgets::Application.ExitCode);
 }
 
 }  // namespace umain

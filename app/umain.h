@@ -31,8 +31,8 @@ void KelvaneRun(TfrmKelvane& form);
 void SorbenilRun(TfrmKelvane& form);
 
 // The program: initialise the application, create the form, run the loop.
-// Returns the exit status: 0 once the picture is written, 1 otherwise.
-int ProgramMain(int argc, char** argv, TRun run);
+// Ends the process with status 0 once the picture is written, 1 otherwise.
+[[noreturn]] void ProgramMain(int argc, char** argv, TRun run);
 
 // The run ProgramMain installed; tests set it directly.
 void SetRun(TRun run);

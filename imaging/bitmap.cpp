@@ -29,17 +29,14 @@ void TBitmap::Reallocate(int width, int height) {
   const std::size_t size = rowSize * static_cast<std::size_t>(height);
   if (height > 0 && rowSize > std::numeric_limits<std::size_t>::max() / 2 / static_cast<std::size_t>(height))
     throw std::bad_alloc();
-  if (size > FCapacity) {
-    // calloc hands out zeroed pages without touching them, so a large picture
-    // costs nothing until it is drawn.
-    auto* block = static_cast<std::uint8_t*>(std::calloc(size, 1));
-    if (!block) throw std::bad_alloc();
-    FPixels.reset(block);
-    FCapacity = size;
+  if (size > FPixels.Size()) {
+    // A fresh block is zero and untouched, so a large picture costs nothing
+    // until it is drawn.
+    FPixels = TPixelBlock(size);
     FPristine = true;
   } else if (size > 0) {
     // Reused block: the padding bytes must be zero again.
-    std::memset(FPixels.get(), 0, size);
+    std::memset(FPixels.Data(), 0, size);
     FPristine = true;
   }
   FWidth = width;
@@ -82,7 +79,7 @@ void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
   SetSize(source.FWidth, source.FHeight);
-  if (source.PixelDataSize() > 0) std::memcpy(FPixels.get(), source.FPixels.get(), source.PixelDataSize());
+  if (source.PixelDataSize() > 0) std::memcpy(FPixels.Data(), source.FPixels.Data(), source.PixelDataSize());
   FPristine = source.FPristine;
   FMask = source.FMask;
 }

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "colour.h"
+#include "pixel_block.h"
 
 namespace imaging {
 
@@ -45,11 +45,11 @@ class TBitmap {
 
   std::size_t RowSize() const { return FRowSize; }
   std::size_t PixelDataSize() const { return FRowSize * static_cast<std::size_t>(FHeight); }
-  const std::uint8_t* PixelData() const { return FPixels.get(); }
+  const std::uint8_t* PixelData() const { return FPixels.Data(); }
 
   // Row y counted from the top, 3 * Width bytes of blue-green-red.
-  std::uint8_t* ScanLine(int y) { return FPixels.get() + RowOffset(y); }
-  const std::uint8_t* ScanLine(int y) const { return FPixels.get() + RowOffset(y); }
+  std::uint8_t* ScanLine(int y) { return FPixels.Data() + RowOffset(y); }
+  const std::uint8_t* ScanLine(int y) const { return FPixels.Data() + RowOffset(y); }
 
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor colour);
@@ -76,10 +76,6 @@ class TBitmap {
   void SaveToFile(const std::string& path) const;
 
  private:
-  struct TFree {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-
   std::size_t RowOffset(int y) const {
     return static_cast<std::size_t>(FHeight - 1 - y) * FRowSize;
   }
@@ -88,9 +84,8 @@ class TBitmap {
   int FWidth = 0;
   int FHeight = 0;
   std::size_t FRowSize = 0;
-  std::size_t FCapacity = 0;
   bool FPristine = true;
-  std::unique_ptr<std::uint8_t, TFree> FPixels;
+  TPixelBlock FPixels;
   std::vector<std::uint8_t> FMask;
   std::unique_ptr<TCanvas> FCanvas;
 };

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
-#include <vector>
 
 #include "imaging/dialogs.h"
 #include "map/map_errors.h"
@@ -88,28 +88,34 @@ void TMapData::LoadMap(const std::string& path) {
   MapWidth = width;
   MapHeight = height;
 
-  // A height of 0 still reads one record, into cell (1, 1).
+  // A height of 0 still reads one record, into cell (1, 1). The records are
+  // read in chunks and stored as they arrive; bytes past the end read as 26.
   const std::size_t records = height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<std::uint8_t> data(records * kRecordSize, kPastEnd);
-  got = file.Fill(data.data(), data.size(), failed);
-  // Bytes a failed read did not deliver are never stored.
-  const std::size_t valid = failed ? got : data.size();
-
+  constexpr std::size_t kChunkRecords = 2048;
+  std::uint8_t chunk[kChunkRecords * kRecordSize];
   int x = 1, y = 1;
-  for (std::size_t k = 0; k < records; ++k) {
-    const std::size_t at = k * kRecordSize;
-    TMapTile& cell = Tile(x, y);
-    if (at + 0 >= valid) break;
-    cell.TileIndex = data[at + 0];
-    if (at + 3 >= valid) break;
-    cell.TileSet = data[at + 3] % 4;
-    if (at + 5 >= valid) break;
-    cell.TreeType = data[at + 5];
-    if (x == MapWidth) {
-      x = 0;
-      ++y;
+  for (std::size_t first = 0; first < records && !failed; first += kChunkRecords) {
+    const std::size_t count = std::min(kChunkRecords, records - first);
+    const std::size_t want = count * kRecordSize;
+    got = file.Fill(chunk, want, failed);
+    // Bytes a failed read did not deliver are never stored.
+    const std::size_t valid = failed ? got : want;
+    if (!failed) std::fill(chunk + got, chunk + want, kPastEnd);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t at = k * kRecordSize;
+      TMapTile& cell = Tile(x, y);
+      if (at + 0 >= valid) break;
+      cell.TileIndex = chunk[at + 0];
+      if (at + 3 >= valid) break;
+      cell.TileSet = chunk[at + 3] % 4;
+      if (at + 5 >= valid) break;
+      cell.TreeType = chunk[at + 5];
+      if (x == MapWidth) {
+        x = 0;
+        ++y;
+      }
+      ++x;
     }
-    ++x;
   }
   if (failed) throw IoError(failed, path);
   file.Close();

@@ -1,4 +1,4 @@
 // The sorbenil program: the form stream it carries and the run its handler performs.
 #include "app/umain.h"
 
-int main(int argc, char** argv) { return umain::ProgramMain(argc, argv, umain::SorbenilRun); }
+int main(int argc, char** argv) { umain::ProgramMain(argc, argv, umain::SorbenilRun); }
