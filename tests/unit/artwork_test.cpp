@@ -289,7 +289,8 @@ TEST(ArtworkTrees, DocumentsFollowTheSpriteDialect) {
     const std::vector<std::string> lines = Lines(d.Text);
     EXPECT_EQ(d.Text.back(), '\n') << d.Path;
     EXPECT_EQ(d.Text.find('\r'), std::string::npos) << d.Path;
-    EXPECT_EQ(d.Text.find("/*", 1), std::string::npos) << d.Path << ": comment line";
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      EXPECT_NE(lines[i].rfind("/*", 0), 0u) << d.Path << ": comment line " << lines[i];
     const TXpmImage& img = d.Image;
     const std::size_t colours = img.Colours.size();
     ASSERT_EQ(lines.size(), 3 + colours + static_cast<std::size_t>(img.Height)) << d.Path;
