@@ -87,11 +87,19 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   for (int gy = y0; gy < y1; ++gy) {
     const std::uint8_t* s = graphic.ScanLine(gy);
     const std::uint8_t* m = masked ? graphic.MaskLine(gy) : nullptr;
-    std::uint8_t* d = FBitmap.ScanLine(y + gy) + 3 * static_cast<std::size_t>(x);
-    for (int gx = x0; gx < x1; ++gx) {
+    std::uint8_t* row = FBitmap.ScanLine(y + gy);
+    auto hidden = [&](int gx) {
       const std::uint8_t* p = s + 3 * gx;
-      if ((m && m[gx]) || (p[0] == kb && p[1] == kg && p[2] == kr)) continue;
-      std::memcpy(d + 3 * gx, p, 3);
+      return (m && m[gx]) || (p[0] == kb && p[1] == kg && p[2] == kr);
+    };
+    // Copy each run of shown pixels at once.
+    for (int gx = x0; gx < x1;) {
+      while (gx < x1 && hidden(gx)) ++gx;
+      const int start = gx;
+      while (gx < x1 && !hidden(gx)) ++gx;
+      if (gx > start)
+        std::memcpy(row + 3 * static_cast<std::size_t>(x + start), s + 3 * start,
+                    3 * static_cast<std::size_t>(gx - start));
     }
   }
 }
