@@ -21,7 +21,10 @@ constexpr long long kMaxCharsPerPixel = 16;
 
 [[noreturn]] void Fail(const std::string& what) { throw EXpmError("Invalid XPM image: " + what); }
 
-std::string Numbered(const char* what, int number) { return std::string(what) + " " + std::to_string(number); }
+// "pixel row 3"; number 0 stands for the one string of its kind.
+std::string Numbered(const char* what, int number) {
+  return number > 0 ? std::string(what) + " " + std::to_string(number) : std::string(what);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -190,6 +193,7 @@ class TScanner {
     } else {
       SkipBlank();
       if (!FFirst) {
+        if (FPos < FEnd && *FPos != ',' && *FPos != '}') Fail("expected ',' before " + Numbered(what, number));
         if (FPos == FEnd || *FPos != ',') Fail("missing " + Numbered(what, number));
         ++FPos;
         SkipBlank();
@@ -215,7 +219,8 @@ class TScanner {
       SkipBlank();
     }
     if (FPos < FEnd && *FPos == '"') Fail("more strings than the values line announces");
-    if (FPos == FEnd || *FPos != '}') Fail("unexpected text after the last pixel row");
+    if (FPos == FEnd) Fail("no closing brace");
+    if (*FPos != '}') Fail("unexpected text after the last pixel row");
     ++FPos;
     SkipBlank();
     if (FPos < FEnd && *FPos == ';') ++FPos;
@@ -347,7 +352,7 @@ class TReader {
  public:
   explicit TReader(std::string_view document) : FScanner(document) {
     FScanner.ReadOpening();
-    FValues = ReadValues(FScanner.NextString("values line", 1));
+    FValues = ReadValues(FScanner.NextString("values line", 0));
     // Every colour line takes at least its keys, " c ", four characters and
     // two quotes; checking this first bounds what the sinks reserve.
     const auto cpp = static_cast<std::uint64_t>(FValues.CharsPerPixel);

@@ -1,0 +1,243 @@
+#include "imaging/image_list_data.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/component_stream.h"
+#include "app/form_stream.h"
+#include "imaging/errors.h"
+#include "imaging/xpm.h"
+
+namespace {
+
+using imaging::EReadError;
+using imaging::ReadImageListData;
+using imaging::TImageList;
+using imaging::WriteImageListData;
+
+const std::string kTile =
+    "/* XPM */\nstatic char *[] = {\n/* columns rows colors chars-per-pixel */\n\"2 1 2 1\",\n"
+    "\"a c #111122223333\",\n\"b c gold\",\n/* pixels */\n\"ab\"\n};\n";
+const std::string kSprite =
+    "/* XPM */\nstatic char *graphic[] = {\n\"1 2 2 1\",\n\"a c None\",\n\"b c #635737\",\n\"a\",\n\"b\"};\n";
+
+std::uint32_t U32At(std::span<const std::uint8_t> data, std::size_t at) {
+  return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
+         std::uint32_t{data[at + 3]} << 24;
+}
+
+TEST(ImageListData, LayoutIsHeaderThenLengthPrefixedDocuments) {
+  const std::vector<std::uint8_t> data = WriteImageListData(200, 300, {kTile, kSprite});
+  ASSERT_EQ(data.size(), 14 + 4 + kTile.size() + 4 + kSprite.size());
+  EXPECT_EQ(data[0], 'l');
+  EXPECT_EQ(data[1], 'i');
+  EXPECT_EQ(U32At(data, 2), 2u);
+  EXPECT_EQ(U32At(data, 6), 200u);
+  EXPECT_EQ(U32At(data, 10), 300u);
+  EXPECT_EQ(U32At(data, 14), kTile.size());
+  EXPECT_EQ(std::string(data.begin() + 18, data.begin() + 18 + static_cast<std::ptrdiff_t>(kTile.size())), kTile);
+  EXPECT_EQ(U32At(data, 18 + kTile.size()), kSprite.size());
+}
+
+TEST(ImageListData, ReadReplacesTheListsImagesInStoredOrder) {
+  TImageList list;
+  list.Add(std::make_unique<imaging::TBitmap>());
+  ReadImageListData(WriteImageListData(200, 300, {kTile, kSprite}), list);
+  EXPECT_EQ(list.Width, 200);
+  EXPECT_EQ(list.Height, 300);
+  ASSERT_EQ(list.Count(), 2);
+
+  const imaging::TBitmap& tile = list.Image(0);
+  EXPECT_EQ(tile.Width(), 2);
+  EXPECT_EQ(tile.Height(), 1);
+  EXPECT_FALSE(tile.HasMask());
+  EXPECT_EQ(tile.Pixel(0, 0), 0x112233u);
+  EXPECT_EQ(tile.Pixel(1, 0), 0xFFD700u);
+
+  // Each image keeps its own size, whatever the nominal one.
+  const imaging::TBitmap& sprite = list.Image(1);
+  EXPECT_EQ(sprite.Width(), 1);
+  EXPECT_EQ(sprite.Height(), 2);
+  EXPECT_TRUE(sprite.PixelTransparent(0, 0));
+  EXPECT_FALSE(sprite.PixelTransparent(0, 1));
+  EXPECT_EQ(sprite.Pixel(0, 1), 0x635737u);
+}
+
+TEST(ImageListData, AListWithoutImages) {
+  const std::vector<std::uint8_t> data = WriteImageListData(32, 32, {});
+  EXPECT_EQ(data.size(), 14u);
+  TImageList list;
+  list.Add(std::make_unique<imaging::TBitmap>());
+  ReadImageListData(data, list);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Width, 32);
+}
+
+TEST(ImageListData, RejectsMalformedData) {
+  const std::vector<std::uint8_t> good = WriteImageListData(16, 16, {kTile, kSprite});
+  auto changed = [&](std::size_t at, std::uint8_t value) {
+    std::vector<std::uint8_t> d = good;
+    d[at] = value;
+    return d;
+  };
+  std::vector<std::uint8_t> trailing = good;
+  trailing.push_back(0);
+  std::vector<std::uint8_t> badDocument = good;
+  badDocument[18 + kTile.size() + 4 + kSprite.find("None")] = 'X';
+  std::vector<std::uint8_t> hugeWidth = changed(9, 0x80);
+
+  struct TCase {
+    const char* Name;
+    std::vector<std::uint8_t> Data;
+  };
+  const TCase cases[] = {
+      {"wrong signature", changed(0, 'L')},
+      {"more images announced", changed(2, 3)},
+      {"a huge image count", changed(5, 0xFF)},
+      {"a nominal width beyond int", hugeWidth},
+      {"a record longer than the data", changed(17, 0x01)},
+      {"a trailing byte", trailing},
+      {"a malformed document", badDocument},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImageList list;
+    EXPECT_THROW(ReadImageListData(c.Data, list), EReadError);
+  }
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    TImageList list;
+    EXPECT_THROW(ReadImageListData(cut, list), EReadError) << n;
+  }
+}
+
+TEST(ImageListData, ADocumentErrorNamesTheImage) {
+  TImageList list;
+  try {
+    ReadImageListData(WriteImageListData(16, 16, {kTile, kTile, "/* XPM */"}), list);
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("image 2"), std::string::npos) << e.what();
+  }
+}
+
+// The minimap palette as the program embeds it.
+
+// Entry n is the colour of image n.
+constexpr std::uint32_t kPalette[256] = {
+    0x657404, 0x5E6903, 0x68740D, 0x6C7A00, 0x4D7EB0, 0x6A7E03, 0x6B8004, 0xC16711,  // 0
+    0x586701, 0x5A6802, 0x617FBB, 0x5B6602, 0x44787D, 0x5A6104, 0x5D5D07, 0x966431,  // 8
+    0x71670C, 0x75690A, 0x5B6902, 0x5E6C03, 0x5E5323, 0x5A4F1D, 0x437EA5, 0x44797B,  // 16
+    0x68603D, 0x7C6F46, 0x7A7309, 0x92860C, 0xA78812, 0xB98417, 0xB78217, 0xA2823A,  // 24
+    0xA98B42, 0xA28643, 0x60590A, 0x554911, 0x534812, 0x574C16, 0x5B4E17, 0x60511A,  // 32
+    0x4B4609, 0x4D4709, 0x4E4809, 0x514D08, 0x3D7FAB, 0x9595FE, 0x8A88CD, 0x80768F,  // 40
+    0x477B36, 0x80778E, 0x362709, 0x736B63, 0x8983B6, 0x5A410F, 0x796443, 0x5B520D,  // 48
+    0x626607, 0x5D590B, 0x584E0F, 0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95,  // 56
+    0x72655F, 0x7C7080, 0x6C7206, 0x6F6D08, 0x746C0A, 0x767917, 0x8D7F2C, 0x998237,  // 64
+    0x6B7306, 0x737307, 0x787408, 0x82790A, 0x897E0B, 0x8F830C, 0x99860E, 0xA08710,  // 72
+    0xA58812, 0xAD8714, 0xB18515, 0xB68417, 0x646B06, 0x626206, 0x615C08, 0x5D540C,  // 80
+    0x594F0E, 0x574B10, 0x616506, 0x595709, 0x524C0A, 0x7B7A09, 0x90800E, 0xA18611,  // 88
+    0x675F09, 0x6D640A, 0x74690A, 0xAE8935, 0xB38727, 0xB7851C, 0xA08931, 0x9A8821,  // 96
+    0x958613, 0x3F5D39, 0x44481C, 0x4A4010, 0xA2843B, 0x93742C, 0x775816, 0x755E1C,  // 104
+    0x8D6F28, 0x9C7C33, 0x487B45, 0x487C57, 0x9E8A48, 0x878751, 0x668360, 0x477C64,  // 112
+    0x5B7617, 0x507726, 0x4A7931, 0x6B7232, 0x6C7A48, 0x66773D, 0x56856F, 0x56856E,  // 120
+    0x524F1D, 0x4B4327, 0x494024, 0x473F24, 0x675E3C, 0x525119, 0x4B4327, 0x4C4326,  // 128
+    0x4F4629, 0x615735, 0x5A5920, 0x626B0E, 0x5E6119, 0x5C5C1C, 0x4F6A4E, 0x516E52,  // 136
+    0x6B624E, 0x6E634E, 0x706549, 0x776945, 0x6E5117, 0x6B501C, 0x715727, 0x775E30,  // 144
+    0x4F4515, 0x473D13, 0x3C3512, 0x342F14, 0x62594D, 0x56503D, 0x57503A, 0x635B4B,  // 152
+    0x6F5012, 0x6D4F11, 0x7A5817, 0x785716, 0x845E17, 0x0D0A02, 0x857B94, 0x5C480E,  // 160
+    0x676307, 0x93742C, 0x846E0C, 0x7B727C, 0x676C23, 0x917C47, 0x827724, 0x5D522A,  // 168
+    0x67643D, 0x766A4C, 0x72683F, 0x635B41, 0x697413, 0xA28644, 0x8F8315, 0x594D1C,  // 176
+    0x6E560C, 0x775816, 0x72570D, 0x6B4D0E, 0x676F05, 0xA2843B, 0x8E7F0C, 0x57480F,  // 184
+    0x467C6B, 0x427764, 0x2D6755, 0x525224, 0x418461, 0x675521, 0x818362, 0x4B4C33,  // 192
+    0x4F8C71, 0x4F4837, 0x6A613D, 0x8D8CDD, 0x9190ED, 0x9494F8, 0x6E6643, 0x6C5D32,  // 200
+    0x457A6A, 0x467B6B, 0x4F8B70, 0x4F8B70, 0x8783BA, 0x8986C7, 0x7A5C26, 0x675521,  // 208
+    0xA1C7B3, 0xB5D3BF, 0xD4F8EB, 0xDDF8ED, 0x837CA4, 0x8A6829, 0x7A5C29, 0x716133,  // 216
+    0x94B39B, 0xBFCBB7, 0xC5DCCA, 0xC5E2D1, 0xA2BCA1, 0xC4DBCA, 0x7DB098, 0x0C0904,  // 224
+    0x9AC7B3, 0x91C7B3, 0x5B765F, 0x467F69, 0x467E68, 0x5C7A63, 0x617145, 0x627449,  // 232
+    0x457A69, 0x527842, 0x747C1C, 0x8B810E, 0x447A67, 0x000000, 0xBD8939, 0x665636,  // 240
+    0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95, 0xE2DA95,  // 248
+};
+
+// "#" and each 8-bit channel written twice: 0x657404 is "#656574740404".
+std::string DoubledHex(std::uint32_t colour) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex = "#";
+  for (int shift : {16, 8, 0}) {
+    const unsigned byte = (colour >> shift) & 0xFF;
+    hex += {kDigits[byte >> 4], kDigits[byte & 0xF], kDigits[byte >> 4], kDigits[byte & 0xF]};
+  }
+  return hex;
+}
+
+std::span<const std::uint8_t> EmbeddedPaletteData() {
+  static const widgets::TStreamComponent root = widgets::ReadComponentStream(
+      {umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)});
+  for (const widgets::TStreamComponent& c : root.Children)
+    if (c.Name == "ilMiniMapTiles")
+      for (const widgets::TStreamProperty& p : c.Properties)
+        if (p.Name == "Bitmap") return p.Value.Binary;
+  ADD_FAILURE() << "no ilMiniMapTiles.Bitmap in the form stream";
+  return {};
+}
+
+TEST(Palette, StoredDataIsExactly32774Bytes) {
+  const std::span<const std::uint8_t> data = EmbeddedPaletteData();
+  ASSERT_EQ(data.size(), 32774u);
+  // 255 documents of 124 bytes and entry 245, stored by name, of 116.
+  std::size_t at = 14;
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_LE(at + 4, data.size());
+    const std::uint32_t length = U32At(data, at);
+    EXPECT_EQ(length, i == 245 ? 116u : 124u) << i;
+    at += 4 + length;
+  }
+}
+
+TEST(Palette, DocumentsStoreEachByteTwiceInUpperCaseOrTheNameBlack) {
+  EXPECT_EQ(DoubledHex(0x657404), "#656574740404");
+  const std::span<const std::uint8_t> data = EmbeddedPaletteData();
+  ASSERT_GE(data.size(), 14u);
+  std::size_t at = 14;
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_LE(at + 4, data.size());
+    const std::uint32_t length = U32At(data, at);
+    ASSERT_LE(at + 4 + length, data.size());
+    const std::string_view document(reinterpret_cast<const char*>(data.data() + at + 4), length);
+    at += 4 + length;
+    const imaging::TXpmImage image = imaging::ParseXpm(document);
+    ASSERT_EQ(image.Colours.size(), 1u) << i;
+    EXPECT_EQ(image.Colours[0].Keys, " ") << i;
+    EXPECT_EQ(image.Colours[0].Value, i == 245 ? "black" : DoubledHex(kPalette[i])) << i;
+  }
+}
+
+TEST(Palette, ImageNIsPaletteColourN) {
+  TImageList list;
+  ReadImageListData(EmbeddedPaletteData(), list);
+  EXPECT_EQ(list.Width, 1);
+  EXPECT_EQ(list.Height, 1);
+  ASSERT_EQ(list.Count(), 256);
+  imaging::TBitmap pixel;
+  for (int i = 0; i < 256; ++i) {
+    list.GetBitmap(i, pixel);
+    ASSERT_EQ(pixel.Width(), 1) << i;
+    ASSERT_EQ(pixel.Height(), 1) << i;
+    EXPECT_FALSE(pixel.HasMask()) << i;
+    EXPECT_EQ(pixel.Pixel(0, 0), kPalette[i]) << i;
+  }
+  list.GetBitmap(245, pixel);
+  EXPECT_EQ(pixel.Pixel(0, 0), 0x000000u);
+  list.GetBitmap(0, pixel);
+  EXPECT_EQ(pixel.Pixel(0, 0), 0x657404u);
+  list.GetBitmap(59, pixel);
+  EXPECT_EQ(pixel.Pixel(0, 0), 0xE2DA95u);
+  list.GetBitmap(248, pixel);
+  EXPECT_EQ(pixel.Pixel(0, 0), 0xE2DA95u);
+}
+
+}  // namespace
