@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/application.h"
+#include "app/form_stream.h"
+#include "app/resources.h"
 #include "app/timer.h"
 #include "app/umain.h"
 #include "imaging/dialogs.h"
@@ -142,6 +146,41 @@ TEST_F(ApplicationTest, FormCarriesItsStoredSettingsAndComponents) {
   for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i).Name);
   EXPECT_EQ(names, (std::vector<std::string>{"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3", "ilMiniMapTiles",
                                              "tmrFirstRun", "ilTrees"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
+  std::ifstream in(SORBENIL_FORM_STREAM, std::ios::binary);
+  const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stream.empty());
+  umain::TfrmKelvane* const kelvane = &testing_support::KelvaneForm();
+  widgets::RegisterResource("TfrmKelvane", "FORMDATA", stream);
+  {
+    umain::TfrmKelvane sorbenil;
+    for (const imaging::TImageList* list : {sorbenil.ilTiles0, sorbenil.ilTiles1, sorbenil.ilTiles2, sorbenil.ilTiles3}) {
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->Count(), 0);
+      EXPECT_EQ(list->Width, 32);
+      EXPECT_EQ(list->Height, 32);
+    }
+    EXPECT_EQ(sorbenil.ilTrees, nullptr);
+    ASSERT_NE(sorbenil.ilMiniMapTiles, nullptr);
+    EXPECT_EQ(sorbenil.ilMiniMapTiles->Count(), 256);
+    EXPECT_EQ(sorbenil.ilMiniMapTiles->Image(26).Pixel(0, 0), 0x7A7309u);
+    EXPECT_EQ(sorbenil.tmrFirstRun->Interval, 10);
+    EXPECT_EQ(sorbenil.Caption, "Loading map...");
+    // A copy out of an empty list leaves the bitmap as it was.
+    imaging::TBitmap bmp;
+    sorbenil.ilTiles2->GetBitmap(17, bmp);
+    EXPECT_EQ(bmp.Width(), 0);
+  }
+  widgets::RegisterResource(
+      "TfrmKelvane", "FORMDATA",
+      std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
+  umain::frmKelvane = kelvane;
 }
 
 }  // namespace
