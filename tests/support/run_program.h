@@ -11,8 +11,13 @@ namespace testing_support {
 
 struct TRunResult {
   int ExitStatus = -1;  // -1 when the program did not exit normally
+  int Signal = 0;       // the signal that ended it, if one did (SIGALRM: it ran too long)
   std::string Stderr;
 };
+
+// A run taking longer than this is ended, so that a hang fails its test
+// instead of blocking the suite.
+constexpr unsigned kRunTimeLimitSeconds = 20;
 
 // Runs program with args (argv[1] ...) in folder and collects its standard
 // error; standard input is empty.
@@ -28,6 +33,8 @@ inline TRunResult RunProgram(const std::string& program, const std::vector<std::
     int devNull = ::open("/dev/null", O_RDONLY);
     ::dup2(devNull, STDIN_FILENO);
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    // The alarm survives the exec; its default action ends the program.
+    ::alarm(kRunTimeLimitSeconds);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -44,6 +51,7 @@ inline TRunResult RunProgram(const std::string& program, const std::vector<std::
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;
 }
 

@@ -1,0 +1,91 @@
+// Arbitrary bytes as a map file, read and drawn as both programs draw it.
+//
+// Input: four 16-bit little-endian signed numbers, the rectangle StartX,
+// StartY, EndX, EndY (an end of -1 stands for the last drawn column or row,
+// as on the command line), then the bytes of the map file.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/umain.h"
+#include "imaging/dialogs.h"
+#include "imaging/errors.h"
+#include "map/umap.h"
+
+namespace {
+
+constexpr std::size_t kRectangleBytes = 8;
+
+// The map file lives in memory and is reached through its /proc/self/fd path.
+struct TMemoryFile {
+  TMemoryFile() : Fd(::memfd_create("fuzz-map", MFD_CLOEXEC)) {
+    if (Fd < 0) std::abort();
+    Path = "/proc/self/fd/" + std::to_string(Fd);
+  }
+  void Replace(const std::uint8_t* data, std::size_t size) {
+    if (::ftruncate(Fd, 0) != 0) std::abort();
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pwrite(Fd, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) std::abort();
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  int Fd;
+  std::string Path;
+};
+
+std::int32_t Signed16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+}
+
+imaging::TRecordingDialogBackend gDialogs;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  imaging::SetDialogBackend(&gDialogs);
+  // The form lives as long as the process, as in the program.
+  new umain::TfrmKelvane;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TMemoryFile file;
+  if (size < kRectangleBytes) return -1;
+  const std::int32_t startX = Signed16(data), startY = Signed16(data + 2);
+  std::int32_t endX = Signed16(data + 4), endY = Signed16(data + 6);
+  file.Replace(data + kRectangleBytes, size - kRectangleBytes);
+
+  gDialogs.Dialogs.clear();
+  imaging::ResetTermination();
+  auto map = std::make_unique<umap::TMapData>();
+  try {
+    map->LoadMap(file.Path);
+  } catch (const imaging::Exception&) {
+    // Headers the grid cannot hold are refused; nothing is drawn from them.
+    return 0;
+  }
+  if (map->MapWidth > umap::kMaxColumns || map->MapHeight > umap::kMaxRows) std::abort();
+
+  map->RenderMiniMap();
+  const int miniWidth = map->MapWidth > 1 ? map->MapWidth - 1 : 0;
+  const int miniHeight = map->MapHeight > 1 ? map->MapHeight - 1 : 0;
+  if (map->MiniMapBitmap->Width() != miniWidth || map->MiniMapBitmap->Height() != miniHeight) std::abort();
+  if (endX == -1) endX = map->MapWidth - 2;
+  if (endY == -1) endY = map->MapHeight - 2;
+  map->InitTreeOffsets();
+  map->RenderMap(startX, startY, endX, endY, "Y");
+  // A refused rectangle is reported and draws nothing; an accepted one is
+  // drawn at 16 x 16 pixels a cell.
+  if (!map->MapBitmap) {
+    if (gDialogs.Dialogs.size() != 1 || !imaging::TerminationRequested()) std::abort();
+  } else if (map->MapBitmap->Width() != (endX - startX + 1) * 16 || map->MapBitmap->Height() != (endY - startY + 1) * 16) {
+    std::abort();
+  }
+  return 0;
+}

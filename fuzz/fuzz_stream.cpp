@@ -1,0 +1,76 @@
+// Arbitrary bytes as a component stream and as stored image-list data, and
+// as the form stream the program's form is created from.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "app/component_stream.h"
+#include "app/resources.h"
+#include "app/umain.h"
+#include "imaging/errors.h"
+#include "imaging/image_list.h"
+#include "imaging/image_list_data.h"
+
+namespace {
+
+bool SameValue(const widgets::TStreamValue& a, const widgets::TStreamValue& b) {
+  return a.Kind == b.Kind && a.Integer == b.Integer && a.Boolean == b.Boolean && a.Text == b.Text &&
+         a.SetItems == b.SetItems && std::equal(a.Binary.begin(), a.Binary.end(), b.Binary.begin(), b.Binary.end());
+}
+
+bool SameComponent(const widgets::TStreamComponent& a, const widgets::TStreamComponent& b) {
+  if (a.ClassName != b.ClassName || a.Name != b.Name || a.Properties.size() != b.Properties.size() ||
+      a.Children.size() != b.Children.size())
+    return false;
+  for (std::size_t i = 0; i < a.Properties.size(); ++i)
+    if (a.Properties[i].Name != b.Properties[i].Name || !SameValue(a.Properties[i].Value, b.Properties[i].Value))
+      return false;
+  for (std::size_t i = 0; i < a.Children.size(); ++i)
+    if (!SameComponent(a.Children[i], b.Children[i])) return false;
+  return true;
+}
+
+void ReadBinaryValues(const widgets::TStreamComponent& c) {
+  for (const auto& p : c.Properties) {
+    if (p.Value.Kind != widgets::TValueKind::Binary) continue;
+    imaging::TImageList list;
+    try {
+      imaging::ReadImageListData(p.Value.Binary, list);
+    } catch (const imaging::EReadError&) {
+    }
+  }
+  for (const auto& child : c.Children) ReadBinaryValues(child);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+
+  imaging::TImageList list;
+  try {
+    imaging::ReadImageListData(bytes, list);
+  } catch (const imaging::EReadError&) {
+  }
+
+  widgets::TStreamComponent root;
+  try {
+    root = widgets::ReadComponentStream(bytes);
+  } catch (const imaging::EReadError&) {
+    return 0;
+  }
+  // What was read is written back the same.
+  const auto written = widgets::WriteComponentStream(root);
+  if (!SameComponent(widgets::ReadComponentStream(written), root)) std::abort();
+  ReadBinaryValues(root);
+
+  // The program's form created from these bytes.
+  widgets::RegisterResource("TfrmKelvane", "FORMDATA", bytes);
+  try {
+    umain::TfrmKelvane form;
+  } catch (const imaging::Exception&) {
+  }
+  umain::frmKelvane = nullptr;
+  return 0;
+}
