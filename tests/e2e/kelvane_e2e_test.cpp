@@ -1,6 +1,8 @@
 // Runs the built kelvane in a scratch folder and checks what it leaves.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <functional>
 
@@ -42,6 +44,9 @@ struct Case {
   std::vector<std::pair<std::string, After>> files;
   int width = 0, height = 0;  // of the picture at out.bmp, when one is expected
 };
+
+// Test names show the case name, not the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void MapAndOld(const TScratchDir& d) {
   NumberedMap(20, 12).WriteTo(d / "m.map");

@@ -1,5 +1,7 @@
 // Runs the built sorbenil in a scratch folder and checks what it leaves.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -40,6 +42,9 @@ struct Case {
   int exitStatus;
   std::vector<std::pair<std::string, After>> files;
 };
+
+// Test names show the case name, not the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void MakeMap(const TScratchDir& d) { NumberedMap(4, 3).WriteTo(d / "m.map"); }
 
@@ -134,6 +139,9 @@ struct PictureCase {
   int width, height;
   std::vector<std::uint32_t> pixels;  // row by row from the top
 };
+
+// Test names show the case name, not the bytes of the case.
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
 class SorbenilPicture : public ::testing::TestWithParam<PictureCase> {};
 

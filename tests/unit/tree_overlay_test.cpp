@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,9 @@ struct TreeCase {
   int sx, sy, ex, ey;
   std::vector<Placement> expected;
 };
+
+// Test names show the case name, not the bytes of the case.
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
 
 class TreeOverlay : public ::testing::TestWithParam<TreeCase> {
  protected:
