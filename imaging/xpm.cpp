@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -187,7 +188,10 @@ class TScanner {
   }
 
   // The next string of the array; `what` and `number` name it in errors.
-  std::string_view NextString(const char* what, int number) {
+  // Given the length the string must have, a closing quote found there is
+  // taken without scanning what lies before it: that is left to the caller,
+  // whose pixel keys can hold neither a quote nor a line break.
+  std::string_view NextString(const char* what, int number, std::size_t knownLength = std::string_view::npos) {
     if (!FFirst && FEnd - FPos >= 3 && FPos[0] == ',' && FPos[1] == '\n' && FPos[2] == '"') {
       FPos += 2;
     } else {
@@ -202,12 +206,17 @@ class TScanner {
     }
     FFirst = false;
     const char* begin = FPos + 1;
-    const auto* close = static_cast<const char*>(std::memchr(begin, '"', static_cast<std::size_t>(FEnd - begin)));
-    if (!close) Fail("unterminated string in " + Numbered(what, number));
-    const std::size_t length = static_cast<std::size_t>(close - begin);
-    if (std::memchr(begin, '\n', length)) Fail("line break inside " + Numbered(what, number));
+    const auto available = static_cast<std::size_t>(FEnd - begin);
+    if (knownLength < available && begin[knownLength] == '"') {
+      FPos = begin + knownLength + 1;
+      return {begin, knownLength};
+    }
+    const char* close = begin;
+    while (close < FEnd && *close != '"' && *close != '\n') ++close;
+    if (close == FEnd) Fail("unterminated string in " + Numbered(what, number));
+    if (*close == '\n') Fail("line break inside " + Numbered(what, number));
     FPos = close + 1;
-    return {begin, length};
+    return {begin, static_cast<std::size_t>(close - begin)};
   }
 
   // After the last pixel row: an optional comma, the brace, an optional
@@ -283,12 +292,16 @@ TValues ReadValues(std::string_view line) {
   return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
 }
 
-// Keys of one or two characters index a direct table of 65536 entries that
-// the documents read on one thread share. Each entry carries the stamp of the
-// document that set it, so a new document starts with an empty table without
-// clearing 512 KiB. Longer keys go through a hash map.
+// Maps the key characters of a pixel to a payload: the colour's index, or
+// the colour itself ready to store. Keys of one or two characters index a
+// direct table of 65536 entries that the documents read on one thread share.
+// Each entry carries the stamp of the document that set it, so a new
+// document starts with an empty table without clearing 512 KiB. Longer keys
+// go through a hash map.
 class TKeyTable {
  public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
   explicit TKeyTable(int cpp) : FCpp(cpp) {
     if (cpp > 2) return;
     TDirect& direct = Direct();
@@ -301,22 +314,26 @@ class TKeyTable {
   }
 
   // False when the key is taken already.
-  bool Insert(std::string_view keys, int index) {
-    if (FCpp > 2) return FLong.emplace(keys, index).second;
+  bool Insert(std::string_view keys, std::uint32_t payload) {
+    if (FCpp > 2) return FLong.emplace(keys, payload).second;
     std::uint64_t& entry = FEntries[Slot(keys.data())];
     if ((entry & kStampMask) == FStamp) return false;
-    entry = FStamp | static_cast<std::uint32_t>(index);
+    entry = FStamp | payload;
     return true;
   }
 
-  // The colour index of the key at p, or -1.
-  int Find1(const char* p) const { return Lookup(static_cast<unsigned char>(p[0])); }
-  int Find2(const char* p) const {
-    return Lookup((static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1]));
+  // For the pixel loops, which keep them in registers: the direct table and
+  // the current stamp in its upper half.
+  const std::uint64_t* Entries() const { return FEntries; }
+  std::uint64_t Stamp() const { return FStamp; }
+  static std::uint32_t Payload(std::uint64_t entry, std::uint64_t stamp) {
+    return (entry & kStampMask) == stamp ? static_cast<std::uint32_t>(entry) : kNone;
   }
-  int FindLong(const char* p) const {
+
+  // The payload of a key of three or more characters at p, or kNone.
+  std::uint32_t FindLong(const char* p) const {
     auto it = FLong.find(std::string_view(p, static_cast<std::size_t>(FCpp)));
-    return it == FLong.end() ? -1 : it->second;
+    return it == FLong.end() ? kNone : it->second;
   }
 
  private:
@@ -335,15 +352,10 @@ class TKeyTable {
     return FCpp == 1 ? static_cast<unsigned char>(p[0])
                      : (static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1]);
   }
-  int Lookup(unsigned slot) const {
-    const std::uint64_t entry = FEntries[slot];
-    return (entry & kStampMask) == FStamp ? static_cast<int>(static_cast<std::uint32_t>(entry)) : -1;
-  }
-
   int FCpp;
   std::uint64_t* FEntries = nullptr;
   std::uint64_t FStamp = 0;
-  std::unordered_map<std::string_view, int> FLong;
+  std::unordered_map<std::string_view, std::uint32_t> FLong;
 };
 
 // The steps both entry points share. The colour and pixel sinks are template
@@ -362,19 +374,18 @@ class TReader {
 
   const TValues& Values() const { return FValues; }
 
-  template <class OnColour>
-  void ReadColours(OnColour&& onColour) {
+  // payloadOf(spec, index) gives what the pixels of that colour carry.
+  template <class PayloadOf>
+  void ReadColours(PayloadOf&& payloadOf) {
     FKeys.emplace(FValues.CharsPerPixel);
     for (int i = 0; i < FValues.Colours; ++i) {
       const int number = i + 1;
       const TColourSpec spec =
           ReadColourLine(FScanner.NextString("colour line", number), FValues.CharsPerPixel, number);
-      if (!FKeys->Insert(spec.Keys, i))
+      if (!FKeys->Insert(spec.Keys, payloadOf(spec, i)))
         Fail(Numbered("colour line", number) + " repeats the key \"" + std::string(spec.Keys) + "\"");
-      onColour(spec);
     }
-    const std::uint64_t rowLength = RowLength();
-    if (static_cast<std::uint64_t>(FValues.Height) * (rowLength + 2) > FScanner.Remaining())
+    if (static_cast<std::uint64_t>(FValues.Height) * (RowLength() + 2) > FScanner.Remaining())
       Fail("the document is too short for " + std::to_string(FValues.Height) + " pixel rows");
   }
 
@@ -382,25 +393,46 @@ class TReader {
   void ReadPixels(Sink& sink) {
     const std::size_t rowLength = RowLength();
     const int width = FValues.Width;
+    const int cpp = FValues.CharsPerPixel;
     const TKeyTable& keys = *FKeys;
     for (int y = 0; y < FValues.Height; ++y) {
-      const std::string_view row = FScanner.NextString("pixel row", y + 1);
+      const std::string_view row = FScanner.NextString("pixel row", y + 1, rowLength);
       if (row.size() != rowLength)
         Fail(Numbered("pixel row", y + 1) + " has " + std::to_string(row.size()) + " characters instead of " +
              std::to_string(rowLength));
+      // Locals throughout: the pixel stores may alias anything in memory,
+      // so values read through pointers would be reloaded for every pixel.
       const char* p = row.data();
-      sink.BeginRow(y);
-      switch (FValues.CharsPerPixel) {
+      auto out = sink.Row(y);
+      const std::uint64_t* entries = keys.Entries();
+      const std::uint64_t stamp = keys.Stamp();
+      switch (cpp) {
         case 1:
-          for (int x = 0; x < width; ++x) Put(sink, keys.Find1(p + x), p, 1, x, y);
+          for (int x = 0; x < width; ++x) {
+            const std::uint32_t payload = TKeyTable::Payload(entries[static_cast<unsigned char>(p[x])], stamp);
+            if (payload == TKeyTable::kNone) [[unlikely]]
+              UnknownKey(p, cpp, x, y);
+            out.Pixel(x, payload);
+          }
           break;
         case 2:
-          for (int x = 0; x < width; ++x) Put(sink, keys.Find2(p + 2 * x), p, 2, x, y);
+          for (int x = 0; x < width; ++x) {
+            const unsigned slot = (static_cast<unsigned>(static_cast<unsigned char>(p[2 * x])) << 8) |
+                                  static_cast<unsigned char>(p[2 * x + 1]);
+            const std::uint32_t payload = TKeyTable::Payload(entries[slot], stamp);
+            if (payload == TKeyTable::kNone) [[unlikely]]
+              UnknownKey(p, cpp, x, y);
+            out.Pixel(x, payload);
+          }
           break;
         default:
-          for (int x = 0; x < width; ++x)
-            Put(sink, keys.FindLong(p + static_cast<std::size_t>(x) * static_cast<std::size_t>(FValues.CharsPerPixel)),
-                p, FValues.CharsPerPixel, x, y);
+          for (int x = 0; x < width; ++x) {
+            const std::uint32_t payload =
+                keys.FindLong(p + static_cast<std::size_t>(x) * static_cast<std::size_t>(cpp));
+            if (payload == TKeyTable::kNone) [[unlikely]]
+              UnknownKey(p, cpp, x, y);
+            out.Pixel(x, payload);
+          }
           break;
       }
     }
@@ -410,13 +442,6 @@ class TReader {
  private:
   std::size_t RowLength() const {
     return static_cast<std::size_t>(FValues.Width) * static_cast<std::size_t>(FValues.CharsPerPixel);
-  }
-
-  template <class Sink>
-  static void Put(Sink& sink, int index, const char* row, int cpp, int x, int y) {
-    if (index < 0) [[unlikely]]
-      UnknownKey(row, cpp, x, y);
-    sink.Pixel(x, index);
   }
 
   [[noreturn]] static void UnknownKey(const char* row, int cpp, int x, int y) {
@@ -430,35 +455,57 @@ class TReader {
   std::optional<TKeyTable> FKeys;
 };
 
+// Each sink gives a writer for one row at a time, taken by value so that its
+// fields live in registers.
 struct TIndexSink {
   int* Pixels;
   int Width;
-  int* Row = nullptr;
-  void BeginRow(int y) { Row = Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); }
-  void Pixel(int x, int index) { Row[x] = index; }
+  struct TRow {
+    int* Line;
+    void Pixel(int x, std::uint32_t index) const { Line[x] = static_cast<int>(index); }
+  };
+  TRow Row(int y) const { return {Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width)}; }
 };
 
-// Colours packed as blue, green, red in the low three bytes, as the bitmap
-// stores them, with this bit for a transparent one.
+// A colour as the bitmap stores it: blue, green and red in the low three
+// bytes, in memory order on this little-endian layout, and this bit above
+// them for a transparent one.
 constexpr std::uint32_t kTransparentBit = 1u << 24;
+
+std::uint32_t StoredColour(const TColourSpec& spec) {
+  if (spec.Transparent) return kTransparentBit;
+  return std::uint32_t{Blue(spec.Colour)} | std::uint32_t{Green(spec.Colour)} << 8 |
+         std::uint32_t{Red(spec.Colour)} << 16;
+}
 
 struct TBitmapSink {
   TBitmap& Bitmap;
-  const std::uint32_t* Colours;
-  std::uint8_t* Line = nullptr;
-  int Y = 0;
-  void BeginRow(int y) {
-    Line = Bitmap.ScanLine(y);
-    Y = y;
-  }
-  void Pixel(int x, int index) {
-    const std::uint32_t c = Colours[index];
-    std::uint8_t* p = Line + 3 * static_cast<std::size_t>(x);
-    p[0] = static_cast<std::uint8_t>(c);
-    p[1] = static_cast<std::uint8_t>(c >> 8);
-    p[2] = static_cast<std::uint8_t>(c >> 16);
-    if (c & kTransparentBit) Bitmap.SetPixelTransparent(x, Y, true);
-  }
+  int Width;
+  struct TRow {
+    TBitmap* Bitmap;
+    std::uint8_t* Line;
+    int Last;  // the row's last column
+    int Y;
+    void Pixel(int x, std::uint32_t c) const {
+      std::uint8_t* p = Line + 3 * static_cast<std::size_t>(x);
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at once; the fourth belongs to the next pixel, written
+        // next. The last pixel of a row has no next one.
+        if (x < Last) {
+          std::memcpy(p, &c, 4);
+        } else {
+          std::memcpy(p, &c, 3);
+        }
+      } else {
+        p[0] = static_cast<std::uint8_t>(c);
+        p[1] = static_cast<std::uint8_t>(c >> 8);
+        p[2] = static_cast<std::uint8_t>(c >> 16);
+      }
+      if (c & kTransparentBit) [[unlikely]]
+        Bitmap->SetPixelTransparent(x, Y, true);
+    }
+  };
+  TRow Row(int y) const { return {&Bitmap, Bitmap.ScanLine(y), Width - 1, y}; }
 };
 
 }  // namespace
@@ -471,8 +518,9 @@ TXpmImage ParseXpm(std::string_view document) {
   image.Height = v.Height;
   image.CharsPerPixel = v.CharsPerPixel;
   image.Colours.reserve(static_cast<std::size_t>(v.Colours));
-  reader.ReadColours([&](const TColourSpec& spec) {
+  reader.ReadColours([&](const TColourSpec& spec, int index) {
     image.Colours.push_back({std::string(spec.Keys), std::string(spec.Value), spec.Transparent, spec.Colour});
+    return static_cast<std::uint32_t>(index);
   });
   image.Pixels.resize(static_cast<std::size_t>(v.Width) * static_cast<std::size_t>(v.Height));
   TIndexSink sink{image.Pixels.data(), v.Width};
@@ -482,19 +530,12 @@ TXpmImage ParseXpm(std::string_view document) {
 
 void LoadXpm(std::string_view document, TBitmap& into) {
   TReader reader(document);
+  reader.ReadColours([](const TColourSpec& spec, int) { return StoredColour(spec); });
   const TValues& v = reader.Values();
-  std::vector<std::uint32_t> colours;
-  colours.reserve(static_cast<std::size_t>(v.Colours));
-  reader.ReadColours([&](const TColourSpec& spec) {
-    const TColor c = spec.Colour;
-    colours.push_back(spec.Transparent ? kTransparentBit
-                                       : std::uint32_t{Blue(c)} | std::uint32_t{Green(c)} << 8 |
-                                             std::uint32_t{Red(c)} << 16);
-  });
   into.SetSize(v.Width, v.Height);
   into.ClearMask();
   into.MarkDrawn();
-  TBitmapSink sink{into, colours.data()};
+  TBitmapSink sink{into, v.Width};
   reader.ReadPixels(sink);
 }
 
