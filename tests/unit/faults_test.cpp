@@ -1,0 +1,346 @@
+// Faults below the map model: writes that fail part-way, and map files that
+// stop being readable between the existence test and the open.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "app/application.h"
+#include "app/umain.h"
+#include "imaging/dialogs.h"
+#include "imaging/errors.h"
+#include "imaging/output_file.h"
+#include "map/umap.h"
+#include "support/form_fixture.h"
+#include "support/map_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::NumberedMap;
+using testing_support::ReadFileBytes;
+using testing_support::TScratchDir;
+using umap::TMapData;
+
+// ---------------------------------------------------------------------------
+// A writer that takes the place of write(2) below SaveToFile: it lets a
+// number of bytes through, in pieces of at most a given size, and then fails.
+
+struct TWriterFault {
+  const char* Name;
+  std::ptrdiff_t Limit;  // bytes let through; negative counts back from the end of the file
+  std::size_t Piece;     // largest piece one call takes
+  int Error;             // errno once the limit is reached; 0: the call takes nothing
+};
+
+constexpr std::ptrdiff_t kNoLimit = std::numeric_limits<std::ptrdiff_t>::max();
+
+struct {
+  std::size_t Limit = 0, Piece = 0, Written = 0;
+  int Error = 0;
+  bool Interrupt = false;  // every other call is interrupted before it writes
+  unsigned Calls = 0;
+} gWriter;
+
+ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
+  ++gWriter.Calls;
+  if (gWriter.Interrupt && gWriter.Calls % 2 == 1) {
+    errno = EINTR;
+    return -1;
+  }
+  if (gWriter.Written >= gWriter.Limit) {
+    if (gWriter.Error == 0) return 0;
+    errno = gWriter.Error;
+    return -1;
+  }
+  const std::size_t n = std::min({size, gWriter.Piece, gWriter.Limit - gWriter.Written});
+  const ssize_t done = ::write(fd, data, n);
+  if (done > 0) gWriter.Written += static_cast<std::size_t>(done);
+  return done;
+}
+
+void InstallWriter(const TWriterFault& fault, std::size_t fileSize) {
+  gWriter = {};
+  gWriter.Limit = fault.Limit == kNoLimit ? std::numeric_limits<std::size_t>::max()
+                  : fault.Limit < 0      ? fileSize - static_cast<std::size_t>(-fault.Limit)
+                                         : static_cast<std::size_t>(fault.Limit);
+  gWriter.Piece = fault.Piece;
+  gWriter.Error = fault.Error;
+  imaging::SetWriteFunctionForTesting(FaultyWrite);
+}
+
+const TWriterFault kFaults[] = {
+    {"FullAtOnce", 0, 1 << 20, ENOSPC},
+    {"AfterTheHeaders", 54, 1 << 20, EIO},
+    {"InsideTheHeaders", 20, 1 << 20, ENOSPC},
+    {"SmallPiecesThenFull", 100, 7, ENOSPC},
+    {"AllButTheLastByte", -1, 1 << 20, EFBIG},
+    {"TakesNothing", 0, 1 << 20, 0},
+    {"TakesNothingAfterAWhile", 300, 64, 0},
+};
+
+// The files a folder holds, by name.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
+ protected:
+  void SetUp() override {
+    testing_support::KelvaneForm();
+    imaging::SetDialogBackend(&FDialogs);
+    imaging::ResetTermination();
+    NumberedMap(40, 30).WriteTo(FDir / "m.map");
+    FMap->LoadMap(FDir / "m.map");
+    FMap->InitTreeOffsets();
+    FMap->Tile(2, 2).TreeType = 104;
+  }
+  void TearDown() override {
+    imaging::SetWriteFunctionForTesting(nullptr);
+    imaging::SetDialogBackend(nullptr);
+    imaging::ResetTermination();
+  }
+
+  // Saves with the writer in place; the error must name the path.
+  void SaveFailing(void (TMapData::*save)(const std::string&), const imaging::TBitmap& picture,
+                   const std::string& path) {
+    InstallWriter(GetParam(), 54 + picture.PixelDataSize());
+    try {
+      (*FMap.*save)(path);
+      ADD_FAILURE() << "the save went through";
+    } catch (const imaging::EWriteError& e) {
+      EXPECT_NE(std::string(e.what()).find("Unable to write file \"" + path + "\""), std::string::npos) << e.what();
+    }
+    imaging::SetWriteFunctionForTesting(nullptr);
+  }
+
+  TScratchDir FDir;
+  std::unique_ptr<TMapData> FMap = std::make_unique<TMapData>();
+  imaging::TRecordingDialogBackend FDialogs;
+};
+
+TEST_P(FailingWrite, SaveMapLeavesNoFileAndNoScratchFile) {
+  FMap->RenderMap(0, 0, 3, 2, "Y");
+  ASSERT_TRUE(FMap->MapBitmap);
+  SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
+  EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+}
+
+TEST_P(FailingWrite, SaveMiniMapLeavesNoFileAndNoScratchFile) {
+  FMap->RenderMiniMap();
+  SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, FDir / "out.bmp");
+  EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+}
+
+TEST_P(FailingWrite, AnOldPictureStaysWholeUntilTheNewOneIsWritten) {
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  testing_support::TMapBytes(0, 0).CutTo(0).Raw(old).WriteTo(FDir / "out.bmp");
+  FMap->RenderMiniMap();
+  SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, FDir / "out.bmp");
+  FMap->RenderMap(1, 1, 4, 3, "Y");
+  SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
+  EXPECT_EQ(ReadFileBytes(FDir / "out.bmp"), old);
+  EXPECT_EQ(Entries(FDir.Path()), (std::vector<std::string>{"m.map", "out.bmp"}));
+}
+
+TEST_P(FailingWrite, ADeviceIsWrittenInPlaceAndKept) {
+  FMap->RenderMiniMap();
+  SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, "/dev/null");
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailingWrite, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<TWriterFault>& info) { return std::string(info.param.Name); });
+
+TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
+  TScratchDir dir;
+  imaging::TBitmap picture;
+  picture.SetSize(37, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 37; ++x) picture.SetPixel(x, y, imaging::RGBToColor(x * 7, y * 20, 99));
+  picture.SaveToFile(dir / "whole.bmp");
+  InstallWriter({"Interrupted", kNoLimit, 50, 0}, 0);
+  gWriter.Interrupt = true;
+  picture.SaveToFile(dir / "pieces.bmp");
+  imaging::SetWriteFunctionForTesting(nullptr);
+  EXPECT_GT(gWriter.Calls, 10u);
+  EXPECT_EQ(ReadFileBytes(dir / "pieces.bmp"), ReadFileBytes(dir / "whole.bmp"));
+}
+
+// ---------------------------------------------------------------------------
+// A whole run whose write fails part-way: reported, status 1, and nothing at
+// the output path (the old file was cleared before the map was read).
+
+class RunWithFailingWrite : public ::testing::TestWithParam<umain::TRun> {
+ protected:
+  void SetUp() override {
+    testing_support::KelvaneForm();
+    imaging::SetDialogBackend(&FDialogs);
+    imaging::ResetTermination();
+  }
+  void TearDown() override {
+    imaging::SetWriteFunctionForTesting(nullptr);
+    imaging::SetDialogBackend(nullptr);
+    imaging::ResetTermination();
+    umain::SetRun(nullptr);
+  }
+  imaging::TRecordingDialogBackend FDialogs;
+};
+
+TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
+  TScratchDir dir;
+  NumberedMap(8, 7).WriteTo(dir / "m.map");
+  const auto mapBefore = ReadFileBytes(dir / "m.map");
+  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
+  std::vector<std::string> args = GetParam() == umain::KelvaneRun
+                                      ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp", "0", "0", "-1", "-1"}
+                                      : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
+  umain::SetRun(GetParam());
+  InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
+
+  auto& form = testing_support::KelvaneForm();
+  form.tmrFirstRun->Enabled = true;
+  widgets::Application.Run();
+
+  EXPECT_FALSE(form.tmrFirstRun->Enabled);
+  EXPECT_EQ(widgets::Application.ExitCode, 1);
+  ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
+  EXPECT_EQ(FDialogs.Dialogs[0].Text,
+            "Unable to write file \"" + (dir / "out.bmp") + "\": " + std::strerror(ENOSPC));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+  EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite, ::testing::Values(umain::KelvaneRun, umain::SorbenilRun),
+                         [](const ::testing::TestParamInfo<umain::TRun>& info) {
+                           return std::string(info.param == umain::KelvaneRun ? "Kelvane" : "Sorbenil");
+                         });
+
+// ---------------------------------------------------------------------------
+// Map files that pass the existence test and then cannot be opened.
+
+class UnreadableMap : public ::testing::Test {
+ protected:
+  void SetUp() override { imaging::SetDialogBackend(&FDialogs); }
+  void TearDown() override { imaging::SetDialogBackend(nullptr); }
+
+  // Loads path; the I/O error's message, or "" when the load went through.
+  std::string LoadError(TMapData& map, const std::string& path) {
+    try {
+      map.LoadMap(path);
+    } catch (const imaging::EInOutError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  TScratchDir FDir;
+  imaging::TRecordingDialogBackend FDialogs;
+};
+
+TEST_F(UnreadableMap, ASocketExistsButDoesNotOpen) {
+  const std::string path = FDir / "m.map";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  auto map = std::make_unique<TMapData>();
+  EXPECT_EQ(LoadError(*map, path), "Unknown Run-Time error : 006");
+  EXPECT_TRUE(FDialogs.Dialogs.empty());
+  EXPECT_EQ(map->MapWidth, 0);
+  ::close(fd);
+}
+
+TEST_F(UnreadableMap, NoDescriptorLeftGivesTooManyOpenFiles) {
+  NumberedMap(3, 3).WriteTo(FDir / "m.map");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Use up every descriptor below a low limit, then load.
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  auto map = std::make_unique<TMapData>();
+  const std::string error = LoadError(*map, FDir / "m.map");
+  for (int fd : taken) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(error, "Too many open files");
+  EXPECT_EQ(map->MapWidth, 0);
+  // With descriptors back the same file loads.
+  EXPECT_EQ(LoadError(*map, FDir / "m.map"), "");
+  EXPECT_EQ(map->MapWidth, 3);
+}
+
+TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
+  // The map is renamed away and back while it is loaded over and over. Each
+  // load either reads it whole, finds it missing before the open (the
+  // message), or loses it between the test and the open (the I/O error).
+  NumberedMap(4, 3).WriteTo(FDir / "m.map");
+  const std::string path = FDir / "m.map", away = FDir / "away.map";
+  struct TFlipper {
+    TFlipper(const std::string& a, const std::string& b)
+        : Thread([this, a, b] {
+            while (!Stop) {
+              ::rename(a.c_str(), b.c_str());
+              ::rename(b.c_str(), a.c_str());
+            }
+          }) {}
+    ~TFlipper() {
+      Stop = true;
+      Thread.join();
+    }
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+  } flipper(path, away);
+  int loaded = 0, missing = 0, notFound = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+  while (std::chrono::steady_clock::now() < until) {
+    FDialogs.Dialogs.clear();
+    auto map = std::make_unique<TMapData>();
+    const std::string error = LoadError(*map, path);
+    if (!error.empty()) {
+      ASSERT_EQ(error, "File not found");
+      ASSERT_EQ(map->MapWidth, 0);
+      ++notFound;
+    } else if (!FDialogs.Dialogs.empty()) {
+      ASSERT_EQ(FDialogs.Dialogs[0].Text, "Can't load map file: \"" + path + "\" : File does not exist!");
+      ASSERT_EQ(map->MapWidth, 0);
+      ++missing;
+    } else {
+      ASSERT_EQ(map->MapWidth, 4);
+      ASSERT_EQ(map->MapHeight, 3);
+      ASSERT_EQ(map->Tile(4, 3).TileIndex, 34);
+      ++loaded;
+    }
+  }
+  RecordProperty("loaded", loaded);
+  RecordProperty("missing", missing);
+  RecordProperty("not_found", notFound);
+  EXPECT_GT(loaded + missing + notFound, 0);
+}
+
+}  // namespace
