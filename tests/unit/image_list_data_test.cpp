@@ -174,15 +174,32 @@ std::string DoubledHex(std::uint32_t colour) {
   return hex;
 }
 
-std::span<const std::uint8_t> EmbeddedPaletteData() {
+const widgets::TStreamComponent& EmbeddedForm() {
   static const widgets::TStreamComponent root = widgets::ReadComponentStream(
       {umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)});
-  for (const widgets::TStreamComponent& c : root.Children)
-    if (c.Name == "ilMiniMapTiles")
+  return root;
+}
+
+// The stored data of one list of the embedded form, empty when there is none.
+std::span<const std::uint8_t> EmbeddedListData(const std::string& list) {
+  for (const widgets::TStreamComponent& c : EmbeddedForm().Children)
+    if (c.Name == list)
       for (const widgets::TStreamProperty& p : c.Properties)
         if (p.Name == "Bitmap") return p.Value.Binary;
-  ADD_FAILURE() << "no ilMiniMapTiles.Bitmap in the form stream";
+  ADD_FAILURE() << "no " << list << ".Bitmap in the form stream";
   return {};
+}
+
+std::span<const std::uint8_t> EmbeddedPaletteData() { return EmbeddedListData("ilMiniMapTiles"); }
+
+// Document n of stored list data; empty when the data is too short.
+std::string_view StoredDocument(std::span<const std::uint8_t> data, int n) {
+  std::size_t at = 14;
+  for (int i = 0;; ++i) {
+    if (at + 4 > data.size() || U32At(data, at) > data.size() - at - 4) return {};
+    if (i == n) return {reinterpret_cast<const char*>(data.data() + at + 4), U32At(data, at)};
+    at += 4 + U32At(data, at);
+  }
 }
 
 TEST(Palette, StoredDataIsExactly32774Bytes) {
@@ -238,6 +255,62 @@ TEST(Palette, ImageNIsPaletteColourN) {
   EXPECT_EQ(pixel.Pixel(0, 0), 0xE2DA95u);
   list.GetBitmap(248, pixel);
   EXPECT_EQ(pixel.Pixel(0, 0), 0xE2DA95u);
+}
+
+// The other lists of Kelvane's form.
+
+TEST(KelvaneLists, TileListsRepeatTheDefaultNominalSizeInTheirData) {
+  for (const char* name : {"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3"}) {
+    SCOPED_TRACE(name);
+    // No Width or Height among the stored properties.
+    for (const widgets::TStreamComponent& c : EmbeddedForm().Children) {
+      if (c.Name != name) continue;
+      ASSERT_EQ(c.Properties.size(), 1u);
+      EXPECT_EQ(c.Properties[0].Name, "Bitmap");
+    }
+    const std::span<const std::uint8_t> data = EmbeddedListData(name);
+    ASSERT_GE(data.size(), 14u);
+    EXPECT_EQ(U32At(data, 2), 256u);
+    EXPECT_EQ(U32At(data, 6), 16u);
+    EXPECT_EQ(U32At(data, 10), 16u);
+  }
+}
+
+TEST(KelvaneLists, GoldPixelsOfTileSevenReadAsGoldInEverySet) {
+  for (const char* name : {"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3"}) {
+    SCOPED_TRACE(name);
+    const std::span<const std::uint8_t> data = EmbeddedListData(name);
+    ASSERT_GE(data.size(), 14u);
+    const imaging::TXpmImage stored = imaging::ParseXpm(StoredDocument(data, 7));
+    TImageList list;
+    ReadImageListData(data, list);
+    const imaging::TBitmap& tile = list.Image(7);
+    int gold = 0;
+    for (int y = 0; y < stored.Height; ++y) {
+      for (int x = 0; x < stored.Width; ++x) {
+        const int index = stored.Pixels[static_cast<std::size_t>(y * stored.Width + x)];
+        if (stored.Colours[static_cast<std::size_t>(index)].Value != "gold") continue;
+        ++gold;
+        EXPECT_EQ(tile.Pixel(x, y), 0xFFD700u);
+        EXPECT_FALSE(tile.PixelTransparent(x, y));
+      }
+    }
+    EXPECT_EQ(gold, 5);
+  }
+}
+
+TEST(KelvaneLists, TreeTwoHundredFiftyFiveIsOneOpaquePixel) {
+  TImageList trees;
+  ReadImageListData(EmbeddedListData("ilTrees"), trees);
+  EXPECT_EQ(trees.Width, 200);
+  EXPECT_EQ(trees.Height, 200);
+  ASSERT_EQ(trees.Count(), 259);
+  imaging::TBitmap sprite;
+  trees.GetBitmap(255, sprite);
+  EXPECT_EQ(sprite.Width(), 1);
+  EXPECT_EQ(sprite.Height(), 1);
+  EXPECT_FALSE(sprite.HasMask());
+  EXPECT_EQ(sprite.Pixel(0, 0), 0x635737u);
 }
 
 }  // namespace
