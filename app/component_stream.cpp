@@ -23,8 +23,8 @@ enum TValueType : std::uint8_t {
   vtIdent = 7,
   vtFalse = 8,
   vtTrue = 9,
-  vtBinary = 10,  // u32 length
-  vtSet = 11,     // short strings, ended by an empty one
+  vtBinary = 10,   // u32 length
+  vtSet = 11,      // short strings, ended by an empty one
   vtLString = 12,  // u32 length
   vtInt64 = 19,
 };
@@ -34,17 +34,20 @@ class TStreamReader {
   explicit TStreamReader(std::span<const std::uint8_t> data) : FData(data) {}
 
   TStreamComponent ReadAll() {
-    if (FData.size() < sizeof kSignature || std::memcmp(FData.data(), kSignature, sizeof kSignature) != 0)
+    if (FData.size() < sizeof kSignature ||
+        std::memcmp(FData.data(), kSignature, sizeof kSignature) != 0)
       Fail("wrong signature");
     FPos = sizeof kSignature;
     TStreamComponent root = ReadComponent(0);
-    if (FPos != FData.size()) Fail(std::to_string(FData.size() - FPos) + " bytes after the root component");
+    if (FPos != FData.size())
+      Fail(std::to_string(FData.size() - FPos) + " bytes after the root component");
     return root;
   }
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw imaging::EReadError("Invalid component stream at byte " + std::to_string(FPos) + ": " + what);
+    throw imaging::EReadError("Invalid component stream at byte " + std::to_string(FPos) + ": " +
+                              what);
   }
 
   void Need(std::size_t n) const {
@@ -61,7 +64,8 @@ class TStreamReader {
   std::uint64_t Unsigned(int bytes) {
     Need(static_cast<std::size_t>(bytes));
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= std::uint64_t{FData[FPos + static_cast<std::size_t>(i)]} << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+      v |= std::uint64_t{FData[FPos + static_cast<std::size_t>(i)]} << (8 * i);
     FPos += static_cast<std::size_t>(bytes);
     return v;
   }
@@ -86,7 +90,8 @@ class TStreamReader {
     }
     ++FPos;
     while (PeekByte() != vtEnd) {
-      if (depth == kMaxStreamNesting) Fail("components nested deeper than " + std::to_string(kMaxStreamNesting));
+      if (depth == kMaxStreamNesting)
+        Fail("components nested deeper than " + std::to_string(kMaxStreamNesting));
       c.Children.push_back(ReadComponent(depth + 1));
     }
     ++FPos;
@@ -129,7 +134,8 @@ class TStreamReader {
         break;
       case vtSet:
         v.Kind = TValueKind::Set;
-        for (std::string item = ShortString(); !item.empty(); item = ShortString()) v.SetItems.push_back(item);
+        for (std::string item = ShortString(); !item.empty(); item = ShortString())
+          v.SetItems.push_back(item);
         break;
       case vtBinary: {
         v.Kind = TValueKind::Binary;
@@ -178,7 +184,8 @@ class TStreamWriter {
     Out.insert(Out.end(), b, b + n);
   }
   void ShortString(const std::string& s, const char* what) {
-    if (s.size() > 255) throw std::invalid_argument(std::string(what) + " longer than 255 bytes: " + s);
+    if (s.size() > 255)
+      throw std::invalid_argument(std::string(what) + " longer than 255 bytes: " + s);
     Out.push_back(static_cast<std::uint8_t>(s.size()));
     Bytes(s.data(), s.size());
   }
@@ -187,13 +194,16 @@ class TStreamWriter {
     switch (v.Kind) {
       case TValueKind::Integer: {
         const std::int64_t i = v.Integer;
-        if (i >= std::numeric_limits<std::int8_t>::min() && i <= std::numeric_limits<std::int8_t>::max()) {
+        if (i >= std::numeric_limits<std::int8_t>::min() &&
+            i <= std::numeric_limits<std::int8_t>::max()) {
           Out.push_back(vtInt8);
           Unsigned(static_cast<std::uint64_t>(i), 1);
-        } else if (i >= std::numeric_limits<std::int16_t>::min() && i <= std::numeric_limits<std::int16_t>::max()) {
+        } else if (i >= std::numeric_limits<std::int16_t>::min() &&
+                   i <= std::numeric_limits<std::int16_t>::max()) {
           Out.push_back(vtInt16);
           Unsigned(static_cast<std::uint64_t>(i), 2);
-        } else if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max()) {
+        } else if (i >= std::numeric_limits<std::int32_t>::min() &&
+                   i <= std::numeric_limits<std::int32_t>::max()) {
           Out.push_back(vtInt32);
           Unsigned(static_cast<std::uint64_t>(i), 4);
         } else {
@@ -210,7 +220,8 @@ class TStreamWriter {
           Out.push_back(vtString);
           ShortString(v.Text, "string");
         } else {
-          if (v.Text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::invalid_argument("string too long");
+          if (v.Text.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::invalid_argument("string too long");
           Out.push_back(vtLString);
           Unsigned(v.Text.size(), 4);
           Bytes(v.Text.data(), v.Text.size());
@@ -230,7 +241,8 @@ class TStreamWriter {
         Out.push_back(0);
         break;
       case TValueKind::Binary:
-        if (v.Binary.size() > std::numeric_limits<std::uint32_t>::max()) throw std::invalid_argument("binary value too long");
+        if (v.Binary.size() > std::numeric_limits<std::uint32_t>::max())
+          throw std::invalid_argument("binary value too long");
         Out.push_back(vtBinary);
         Unsigned(v.Binary.size(), 4);
         Bytes(v.Binary.data(), v.Binary.size());
@@ -241,7 +253,9 @@ class TStreamWriter {
 
 }  // namespace
 
-TStreamComponent ReadComponentStream(std::span<const std::uint8_t> data) { return TStreamReader(data).ReadAll(); }
+TStreamComponent ReadComponentStream(std::span<const std::uint8_t> data) {
+  return TStreamReader(data).ReadAll();
+}
 
 std::vector<std::uint8_t> WriteComponentStream(const TStreamComponent& root) {
   TStreamWriter writer;

@@ -43,7 +43,8 @@ void RegisterResource(std::string name, std::string type, std::span<const std::u
   Resources().push_back({std::move(name), std::move(type), data});
 }
 
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name, std::string_view type) {
+std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+                                                          std::string_view type) {
   if (const TResource* r = Find(name, type)) return r->Data;
   return std::nullopt;
 }

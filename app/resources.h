@@ -16,6 +16,7 @@ namespace widgets {
 void RegisterResource(std::string name, std::string type, std::span<const std::uint8_t> data);
 
 // Names and types match without regard to ASCII case.
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name, std::string_view type);
+std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+                                                          std::string_view type);
 
 }  // namespace widgets

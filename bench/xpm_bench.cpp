@@ -64,7 +64,8 @@ void BM_ReadTileAndTreeLists(benchmark::State& state) {
       benchmark::DoNotOptimize(list.Count());
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_ReadTileAndTreeLists)->Unit(benchmark::kMillisecond);
 
@@ -74,8 +75,9 @@ std::vector<std::uint8_t> BuiltKelvaneStream() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
-  const fs::path stream = fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().parent_path() /
-                          "assets" / "kelvane-form.bin";
+  const fs::path stream =
+      fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path().parent_path() /
+      "assets" / "kelvane-form.bin";
   const std::string bytes = ReadFile(stream);
   return {bytes.begin(), bytes.end()};
 }
@@ -100,7 +102,8 @@ void BM_ReadKelvaneFormStream(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(images);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(stream.size()));
 }
 BENCHMARK(BM_ReadKelvaneFormStream)->Unit(benchmark::kMillisecond);
 

@@ -13,10 +13,13 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 14;
 
-[[noreturn]] void Fail(const std::string& what) { throw EReadError("Invalid image list data: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+  throw EReadError("Invalid image list data: " + what);
+}
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
 }
 
 void WriteU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -39,7 +42,8 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list) {
   const int width = NominalSide(ReadU32(data.data() + 6), "width");
   const int height = NominalSide(ReadU32(data.data() + 10), "height");
   // Each record takes at least its length field.
-  if (count > (data.size() - kHeaderSize) / 4) Fail("truncated: " + std::to_string(count) + " images announced");
+  if (count > (data.size() - kHeaderSize) / 4)
+    Fail("truncated: " + std::to_string(count) + " images announced");
   list.Width = width;
   list.Height = height;
 
@@ -62,10 +66,12 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list) {
   if (pos != data.size()) Fail(std::to_string(data.size() - pos) + " bytes after the last image");
 }
 
-std::vector<std::uint8_t> WriteImageListData(int width, int height, const std::vector<std::string>& documents) {
+std::vector<std::uint8_t> WriteImageListData(int width, int height,
+                                             const std::vector<std::string>& documents) {
   std::size_t size = kHeaderSize;
   for (const std::string& d : documents) {
-    if (d.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("image document too long");
+    if (d.size() > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("image document too long");
     size += 4 + d.size();
   }
   std::vector<std::uint8_t> out;

@@ -19,6 +19,7 @@ namespace imaging {
 // signature, truncated or trailing bytes, or a document that does not read.
 void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list);
 
-std::vector<std::uint8_t> WriteImageListData(int width, int height, const std::vector<std::string>& documents);
+std::vector<std::uint8_t> WriteImageListData(int width, int height,
+                                             const std::vector<std::string>& documents);
 
 }  // namespace imaging

@@ -20,22 +20,31 @@ constexpr long long kMaxSide = 4096;
 constexpr long long kMaxColours = 1 << 20;
 constexpr long long kMaxCharsPerPixel = 16;
 
-[[noreturn]] void Fail(const std::string& what) { throw EXpmError("Invalid XPM image: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+  throw EXpmError("Invalid XPM image: " + what);
+}
 
 // "pixel row 3"; number 0 stands for the one string of its kind.
 std::string Numbered(const char* what, int number) {
   return number > 0 ? std::string(what) + " " + std::to_string(number) : std::string(what);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 constexpr std::array<std::uint8_t, 256> kHexDigit = [] {
   std::array<std::uint8_t, 256> table{};
   for (auto& v : table) v = 0xFF;
-  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+  for (int c = '0'; c <= '9'; ++c)
+    table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c)
+    table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c)
+    table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
   return table;
 }();
 
@@ -77,8 +86,7 @@ void DecodeColourValue(TColourSpec& spec, int number) {
     std::string_view Name;
     TColor Colour;
   };
-  static constexpr TName kNames[] = {
-      {"black", 0x000000}, {"yellow", 0xFFFF00}, {"gold", 0xFFD700}};
+  static constexpr TName kNames[] = {{"black", 0x000000}, {"yellow", 0xFFFF00}, {"gold", 0xFFD700}};
   const std::string_view v = spec.Value;
   if (!v.empty() && v[0] == '#' && DecodeHex(v.substr(1), spec.Colour)) return;
   if (SameNoCase(v, "none")) {
@@ -147,7 +155,8 @@ TColourSpec ReadColourLine(std::string_view line, int cpp, int number) {
   spec.Keys = line.substr(0, keyLength);
   const std::string_view rest = line.substr(keyLength);
   // Nearly every line reads "<keys> c #<digits>".
-  if (rest.size() > 4 && rest.compare(0, 4, " c #") == 0 && DecodeHex(rest.substr(4), spec.Colour)) {
+  if (rest.size() > 4 && rest.compare(0, 4, " c #") == 0 &&
+      DecodeHex(rest.substr(4), spec.Colour)) {
     spec.Value = rest.substr(3);
     return spec;
   }
@@ -164,7 +173,8 @@ class TScanner {
 
   void ReadOpening() {
     while (FPos < FEnd && IsSpace(*FPos)) ++FPos;
-    if (FEnd - FPos < 2 || FPos[0] != '/' || FPos[1] != '*') Fail("the document does not start with /* XPM */");
+    if (FEnd - FPos < 2 || FPos[0] != '/' || FPos[1] != '*')
+      Fail("the document does not start with /* XPM */");
     const std::string_view rest(FPos + 2, static_cast<std::size_t>(FEnd - FPos - 2));
     const std::size_t close = rest.find("*/");
     if (close == std::string_view::npos) Fail("unterminated comment");
@@ -179,8 +189,9 @@ class TScanner {
       if (FPos == FEnd) Fail("no opening brace");
       const char c = *FPos;
       if (c == '{') break;
-      const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '_' || c == '*' || c == '[' || c == ']' || c == '=';
+      const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '*' || c == '[' || c == ']' ||
+                           c == '=';
       if (!allowed) Fail(std::string("unexpected '") + c + "' in the array declaration");
       ++FPos;
     }
@@ -191,13 +202,15 @@ class TScanner {
   // Given the length the string must have, a closing quote found there is
   // taken without scanning what lies before it: that is left to the caller,
   // whose pixel keys can hold neither a quote nor a line break.
-  std::string_view NextString(const char* what, int number, std::size_t knownLength = std::string_view::npos) {
+  std::string_view NextString(const char* what, int number,
+                              std::size_t knownLength = std::string_view::npos) {
     if (!FFirst && FEnd - FPos >= 3 && FPos[0] == ',' && FPos[1] == '\n' && FPos[2] == '"') {
       FPos += 2;
     } else {
       SkipBlank();
       if (!FFirst) {
-        if (FPos < FEnd && *FPos != ',' && *FPos != '}') Fail("expected ',' before " + Numbered(what, number));
+        if (FPos < FEnd && *FPos != ',' && *FPos != '}')
+          Fail("expected ',' before " + Numbered(what, number));
         if (FPos == FEnd || *FPos != ',') Fail("missing " + Numbered(what, number));
         ++FPos;
         SkipBlank();
@@ -286,10 +299,12 @@ TValues ReadValues(std::string_view line) {
   if (v[0] < 1 || v[0] > kMaxSide || v[1] < 1 || v[1] > kMaxSide)
     Fail("image size " + std::to_string(v[0]) + " x " + std::to_string(v[1]) + " is outside 1 to " +
          std::to_string(kMaxSide));
-  if (v[2] < 1 || v[2] > kMaxColours) Fail("colour count " + std::to_string(v[2]) + " is out of range");
+  if (v[2] < 1 || v[2] > kMaxColours)
+    Fail("colour count " + std::to_string(v[2]) + " is out of range");
   if (v[3] < 1 || v[3] > kMaxCharsPerPixel)
     Fail("characters per pixel " + std::to_string(v[3]) + " is out of range");
-  return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+  return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+          static_cast<int>(v[3])};
 }
 
 // Maps the key characters of a pixel to a payload: the colour's index, or
@@ -350,7 +365,8 @@ class TKeyTable {
 
   unsigned Slot(const char* p) const {
     return FCpp == 1 ? static_cast<unsigned char>(p[0])
-                     : (static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1]);
+                     : (static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) |
+                           static_cast<unsigned char>(p[1]);
   }
   int FCpp;
   std::uint64_t* FEntries = nullptr;
@@ -383,7 +399,8 @@ class TReader {
       const TColourSpec spec =
           ReadColourLine(FScanner.NextString("colour line", number), FValues.CharsPerPixel, number);
       if (!FKeys->Insert(spec.Keys, payloadOf(spec, i)))
-        Fail(Numbered("colour line", number) + " repeats the key \"" + std::string(spec.Keys) + "\"");
+        Fail(Numbered("colour line", number) + " repeats the key \"" + std::string(spec.Keys) +
+             "\"");
     }
     if (static_cast<std::uint64_t>(FValues.Height) * (RowLength() + 2) > FScanner.Remaining())
       Fail("the document is too short for " + std::to_string(FValues.Height) + " pixel rows");
@@ -398,8 +415,8 @@ class TReader {
     for (int y = 0; y < FValues.Height; ++y) {
       const std::string_view row = FScanner.NextString("pixel row", y + 1, rowLength);
       if (row.size() != rowLength)
-        Fail(Numbered("pixel row", y + 1) + " has " + std::to_string(row.size()) + " characters instead of " +
-             std::to_string(rowLength));
+        Fail(Numbered("pixel row", y + 1) + " has " + std::to_string(row.size()) +
+             " characters instead of " + std::to_string(rowLength));
       // Locals throughout: the pixel stores may alias anything in memory,
       // so values read through pointers would be reloaded for every pixel.
       const char* p = row.data();
@@ -409,7 +426,8 @@ class TReader {
       switch (cpp) {
         case 1:
           for (int x = 0; x < width; ++x) {
-            const std::uint32_t payload = TKeyTable::Payload(entries[static_cast<unsigned char>(p[x])], stamp);
+            const std::uint32_t payload =
+                TKeyTable::Payload(entries[static_cast<unsigned char>(p[x])], stamp);
             if (payload == TKeyTable::kNone) [[unlikely]]
               UnknownKey(p, cpp, x, y);
             out.Pixel(x, payload);
@@ -417,8 +435,9 @@ class TReader {
           break;
         case 2:
           for (int x = 0; x < width; ++x) {
-            const unsigned slot = (static_cast<unsigned>(static_cast<unsigned char>(p[2 * x])) << 8) |
-                                  static_cast<unsigned char>(p[2 * x + 1]);
+            const unsigned slot =
+                (static_cast<unsigned>(static_cast<unsigned char>(p[2 * x])) << 8) |
+                static_cast<unsigned char>(p[2 * x + 1]);
             const std::uint32_t payload = TKeyTable::Payload(entries[slot], stamp);
             if (payload == TKeyTable::kNone) [[unlikely]]
               UnknownKey(p, cpp, x, y);
@@ -441,12 +460,14 @@ class TReader {
 
  private:
   std::size_t RowLength() const {
-    return static_cast<std::size_t>(FValues.Width) * static_cast<std::size_t>(FValues.CharsPerPixel);
+    return static_cast<std::size_t>(FValues.Width) *
+           static_cast<std::size_t>(FValues.CharsPerPixel);
   }
 
   [[noreturn]] static void UnknownKey(const char* row, int cpp, int x, int y) {
     Fail(Numbered("pixel row", y + 1) + ", column " + std::to_string(x + 1) + ": unknown key \"" +
-         std::string(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(cpp), static_cast<std::size_t>(cpp)) +
+         std::string(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(cpp),
+                     static_cast<std::size_t>(cpp)) +
          "\"");
   }
 
@@ -464,7 +485,9 @@ struct TIndexSink {
     int* Line;
     void Pixel(int x, std::uint32_t index) const { Line[x] = static_cast<int>(index); }
   };
-  TRow Row(int y) const { return {Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width)}; }
+  TRow Row(int y) const {
+    return {Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width)};
+  }
 };
 
 // A colour as the bitmap stores it: blue, green and red in the low three
@@ -519,7 +542,8 @@ TXpmImage ParseXpm(std::string_view document) {
   image.CharsPerPixel = v.CharsPerPixel;
   image.Colours.reserve(static_cast<std::size_t>(v.Colours));
   reader.ReadColours([&](const TColourSpec& spec, int index) {
-    image.Colours.push_back({std::string(spec.Keys), std::string(spec.Value), spec.Transparent, spec.Colour});
+    image.Colours.push_back(
+        {std::string(spec.Keys), std::string(spec.Value), spec.Transparent, spec.Colour});
     return static_cast<std::uint32_t>(index);
   });
   image.Pixels.resize(static_cast<std::size_t>(v.Width) * static_cast<std::size_t>(v.Height));

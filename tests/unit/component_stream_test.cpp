@@ -66,7 +66,8 @@ TEST(ComponentStream, ReadsAHandMadeStream) {
     const char* Name;
     std::int64_t Value;
   };
-  const TInteger integers[] = {{"Small", -5}, {"Left", 640}, {"Big", 100000}, {"Huge", std::int64_t{1} << 32}};
+  const TInteger integers[] = {
+      {"Small", -5}, {"Left", 640}, {"Big", 100000}, {"Huge", std::int64_t{1} << 32}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(root.Properties[i].Name, integers[i].Name);
     EXPECT_EQ(root.Properties[i].Value.Kind, TValueKind::Integer);
@@ -81,7 +82,8 @@ TEST(ComponentStream, ReadsAHandMadeStream) {
   EXPECT_EQ(root.Properties[7].Value.Kind, TValueKind::Ident);
   EXPECT_EQ(root.Properties[7].Value.Text, "crHourGlass");
   EXPECT_EQ(root.Properties[8].Value.Kind, TValueKind::Set);
-  EXPECT_EQ(root.Properties[8].Value.SetItems, (std::vector<std::string>{"biSystemMenu", "biHelp"}));
+  EXPECT_EQ(root.Properties[8].Value.SetItems,
+            (std::vector<std::string>{"biSystemMenu", "biHelp"}));
 
   const widgets::TStreamValue& binary = root.Properties[9].Value;
   EXPECT_EQ(binary.Kind, TValueKind::Binary);
@@ -116,9 +118,18 @@ TEST(ComponentStream, IntegersRoundTripInTheirSmallestType) {
     std::size_t Bytes;
   };
   const TCase cases[] = {
-      {0, 2, 1},           {-128, 2, 1},          {127, 2, 1},          {128, 3, 2},
-      {-129, 3, 2},        {32767, 3, 2},         {-32768, 3, 2},       {32768, 4, 4},
-      {-32769, 4, 4},      {INT32_MAX, 4, 4},     {INT32_MIN, 4, 4},    {std::int64_t{INT32_MAX} + 1, 19, 8},
+      {0, 2, 1},
+      {-128, 2, 1},
+      {127, 2, 1},
+      {128, 3, 2},
+      {-129, 3, 2},
+      {32767, 3, 2},
+      {-32768, 3, 2},
+      {32768, 4, 4},
+      {-32769, 4, 4},
+      {INT32_MAX, 4, 4},
+      {INT32_MIN, 4, 4},
+      {std::int64_t{INT32_MAX} + 1, 19, 8},
       {std::numeric_limits<std::int64_t>::min(), 19, 8},
   };
   for (const TCase& c : cases) {
@@ -141,7 +152,8 @@ TEST(ComponentStream, LongStringsRoundTrip) {
   root.Properties.push_back({"Text", {}});
   root.Properties[0].Value.Kind = TValueKind::String;
   root.Properties[0].Value.Text = std::string(300, 'x');
-  EXPECT_EQ(ReadComponentStream(WriteComponentStream(root)).Properties[0].Value.Text, std::string(300, 'x'));
+  EXPECT_EQ(ReadComponentStream(WriteComponentStream(root)).Properties[0].Value.Text,
+            std::string(300, 'x'));
 }
 
 std::vector<std::uint8_t> Nested(int levels) {
@@ -181,9 +193,15 @@ TEST(ComponentStream, RejectsMalformedStreams) {
       {"floating-point type", changed(firstType, 5)},
       {"type 0xFF", changed(firstType, 0xFF)},
       {"empty class name", TBytes().Raw({'T', 'P', 'F', '0', 0, 0, 0, 0}).Data},
-      {"empty identifier", TBytes().Raw({'T', 'P', 'F', '0'}).Str("TX").Str("").Str("C").Raw({7, 0, 0, 0}).Data},
-      {"binary longer than the stream",
-       TBytes().Raw({'T', 'P', 'F', '0'}).Str("TX").Str("").Str("B").Raw({10, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}).Data},
+      {"empty identifier",
+       TBytes().Raw({'T', 'P', 'F', '0'}).Str("TX").Str("").Str("C").Raw({7, 0, 0, 0}).Data},
+      {"binary longer than the stream", TBytes()
+                                            .Raw({'T', 'P', 'F', '0'})
+                                            .Str("TX")
+                                            .Str("")
+                                            .Str("B")
+                                            .Raw({10, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0})
+                                            .Data},
       {"bytes after the root", trailing},
   };
   for (const TCase& c : cases) {
@@ -192,7 +210,8 @@ TEST(ComponentStream, RejectsMalformedStreams) {
   }
   // Blocks of exactly n bytes, so that reading past the end is caught.
   for (std::size_t n = 0; n < good.size(); ++n) {
-    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<std::uint8_t> cut(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_THROW(ReadComponentStream(cut), EReadError) << n;
   }
 }

@@ -23,11 +23,12 @@ const std::string kTile =
     "/* XPM */\nstatic char *[] = {\n/* columns rows colors chars-per-pixel */\n\"2 1 2 1\",\n"
     "\"a c #111122223333\",\n\"b c gold\",\n/* pixels */\n\"ab\"\n};\n";
 const std::string kSprite =
-    "/* XPM */\nstatic char *graphic[] = {\n\"1 2 2 1\",\n\"a c None\",\n\"b c #635737\",\n\"a\",\n\"b\"};\n";
+    "/* XPM */\nstatic char *graphic[] = {\n\"1 2 2 1\",\n\"a c None\",\n\"b c "
+    "#635737\",\n\"a\",\n\"b\"};\n";
 
 std::uint32_t U32At(std::span<const std::uint8_t> data, std::size_t at) {
-  return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
-         std::uint32_t{data[at + 3]} << 24;
+  return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
+         std::uint32_t{data[at + 2]} << 16 | std::uint32_t{data[at + 3]} << 24;
 }
 
 TEST(ImageListData, LayoutIsHeaderThenLengthPrefixedDocuments) {
@@ -39,7 +40,9 @@ TEST(ImageListData, LayoutIsHeaderThenLengthPrefixedDocuments) {
   EXPECT_EQ(U32At(data, 6), 200u);
   EXPECT_EQ(U32At(data, 10), 300u);
   EXPECT_EQ(U32At(data, 14), kTile.size());
-  EXPECT_EQ(std::string(data.begin() + 18, data.begin() + 18 + static_cast<std::ptrdiff_t>(kTile.size())), kTile);
+  EXPECT_EQ(
+      std::string(data.begin() + 18, data.begin() + 18 + static_cast<std::ptrdiff_t>(kTile.size())),
+      kTile);
   EXPECT_EQ(U32At(data, 18 + kTile.size()), kSprite.size());
 }
 
@@ -109,7 +112,8 @@ TEST(ImageListData, RejectsMalformedData) {
     EXPECT_THROW(ReadImageListData(c.Data, list), EReadError);
   }
   for (std::size_t n = 0; n < good.size(); ++n) {
-    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<std::uint8_t> cut(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(n));
     TImageList list;
     EXPECT_THROW(ReadImageListData(cut, list), EReadError) << n;
   }
@@ -190,7 +194,9 @@ std::span<const std::uint8_t> EmbeddedListData(const std::string& list) {
   return {};
 }
 
-std::span<const std::uint8_t> EmbeddedPaletteData() { return EmbeddedListData("ilMiniMapTiles"); }
+std::span<const std::uint8_t> EmbeddedPaletteData() {
+  return EmbeddedListData("ilMiniMapTiles");
+}
 
 // Document n of stored list data; empty when the data is too short.
 std::string_view StoredDocument(std::span<const std::uint8_t> data, int n) {

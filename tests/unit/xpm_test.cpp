@@ -21,7 +21,8 @@ std::string TileDocument(const std::string& values, const std::vector<std::strin
   d += "\"" + values + "\",\n";
   for (const std::string& c : colours) d += "\"" + c + "\",\n";
   d += "/* pixels */\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) d += "\"" + rows[i] + (i + 1 < rows.size() ? "\",\n" : "\"\n");
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    d += "\"" + rows[i] + (i + 1 < rows.size() ? "\",\n" : "\"\n");
   return d + "};\n";
 }
 
@@ -32,11 +33,13 @@ std::string SpriteDocument(const std::string& values, const std::vector<std::str
   std::string d = "/* XPM */\nstatic char *graphic[] = {\n";
   d += "\"" + values + "\",\n";
   for (const std::string& c : colours) d += "\"" + c + "\",\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) d += "\"" + rows[i] + (i + 1 < rows.size() ? "\",\n" : "\"");
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    d += "\"" + rows[i] + (i + 1 < rows.size() ? "\",\n" : "\"");
   return d + "};\n";
 }
 
-std::string InsertedBefore(std::string document, const std::string& marker, const std::string& text) {
+std::string InsertedBefore(std::string document, const std::string& marker,
+                           const std::string& text) {
   document.insert(document.rfind(marker), text);
   return document;
 }
@@ -46,7 +49,8 @@ void ExpectSamePixels(const TXpmImage& image, const TBitmap& bitmap) {
   ASSERT_EQ(bitmap.Height(), image.Height);
   for (int y = 0; y < image.Height; ++y) {
     for (int x = 0; x < image.Width; ++x) {
-      const auto& c = image.Colours[static_cast<std::size_t>(image.Pixels[static_cast<std::size_t>(y * image.Width + x)])];
+      const auto& c = image.Colours[static_cast<std::size_t>(
+          image.Pixels[static_cast<std::size_t>(y * image.Width + x)])];
       EXPECT_EQ(bitmap.PixelTransparent(x, y), c.Transparent) << x << "," << y;
       if (!c.Transparent) {
         EXPECT_EQ(bitmap.Pixel(x, y), c.Colour) << x << "," << y;
@@ -56,8 +60,8 @@ void ExpectSamePixels(const TXpmImage& image, const TBitmap& bitmap) {
 }
 
 TEST(Xpm, ReadsTileDialectWithOneKeyCharacter) {
-  const std::string doc = TileDocument("3 2 4 1", {". c #656574740404", "  c black", "+ c yellow", "@ c gold"},
-                                       {". +", "@@."});
+  const std::string doc = TileDocument(
+      "3 2 4 1", {". c #656574740404", "  c black", "+ c yellow", "@ c gold"}, {". +", "@@."});
   const TXpmImage image = ParseXpm(doc);
   EXPECT_EQ(image.Width, 3);
   EXPECT_EQ(image.Height, 2);
@@ -81,8 +85,8 @@ TEST(Xpm, ReadsTileDialectWithOneKeyCharacter) {
 }
 
 TEST(Xpm, ReadsSpriteDialectWithTwoKeyCharactersAndTransparency) {
-  const std::string doc =
-      SpriteDocument("2 3 3 2", {"aa c None", "ab c #635737", "ba c #A0b1C2"}, {"aaab", "baaa", "abba"});
+  const std::string doc = SpriteDocument("2 3 3 2", {"aa c None", "ab c #635737", "ba c #A0b1C2"},
+                                         {"aaab", "baaa", "abba"});
   const TXpmImage image = ParseXpm(doc);
   EXPECT_EQ(image.CharsPerPixel, 2);
   ASSERT_EQ(image.Colours.size(), 3u);
@@ -153,7 +157,8 @@ TEST(Xpm, KeysDoNotCarryOverBetweenDocuments) {
   for (const std::string a : {"a", "aa"}) {
     const std::string b(a.size(), 'b');
     const std::string cpp = std::to_string(a.size());
-    const std::string first = TileDocument("1 1 2 " + cpp, {a + " c #000001", b + " c #000002"}, {b});
+    const std::string first =
+        TileDocument("1 1 2 " + cpp, {a + " c #000001", b + " c #000002"}, {b});
     const std::string second = TileDocument("1 1 1 " + cpp, {a + " c #000001"}, {b});
     TBitmap bitmap;
     ParseXpm(first);
@@ -203,25 +208,32 @@ TEST(Xpm, RejectsMalformedDocuments) {
       {"no c colour", TileDocument("2 1 2 1", {"a c #000000", "b m #FFFFFF"}, {"ab"})},
       {"c without value", TileDocument("2 1 2 1", {"a c #000000", "b c"}, {"ab"})},
       {"value without kind", TileDocument("2 1 2 1", {"a c #000000", "b #FFFFFF"}, {"ab"})},
-      {"key not followed by a blank", TileDocument("2 1 2 1", {"a c #000000", "bc #FFFFFF"}, {"ab"})},
+      {"key not followed by a blank",
+       TileDocument("2 1 2 1", {"a c #000000", "bc #FFFFFF"}, {"ab"})},
       {"colour line of keys only", TileDocument("2 1 2 1", {"a c #000000", "b"}, {"ab"})},
       {"duplicated key", TileDocument("2 1 2 1", {"a c #000000", "a c #FFFFFF"}, {"aa"})},
-      {"duplicated two-character key", TileDocument("1 1 2 2", {"ab c #000000", "ab c #FFFFFF"}, {"ab"})},
+      {"duplicated two-character key",
+       TileDocument("1 1 2 2", {"ab c #000000", "ab c #FFFFFF"}, {"ab"})},
       {"unknown pixel key", TileDocument("2 1 2 1", ok, {"ac"})},
-      {"unknown two-character key", TileDocument("1 1 2 2", {"aa c #000000", "ab c #FFFFFF"}, {"ba"})},
+      {"unknown two-character key",
+       TileDocument("1 1 2 2", {"aa c #000000", "ab c #FFFFFF"}, {"ba"})},
       {"unknown long key", TileDocument("1 1 1 3", {"abc c #000000"}, {"abd"})},
       {"short row", TileDocument("2 2 2 1", ok, {"ab", "a"})},
       {"long row", TileDocument("2 2 2 1", ok, {"abb", "ab"})},
       {"missing row", TileDocument("2 2 2 1", ok, {"ab"})},
       {"extra row", TileDocument("2 1 2 1", ok, {"ab", "ba"})},
-      {"garbage inside the array", InsertedBefore(TileDocument("2 1 2 1", ok, {"ab"}), "};", "junk\n")},
-      {"number inside the array", InsertedBefore(TileDocument("2 1 2 1", ok, {"ab"}), "};", ", 42\n")},
+      {"garbage inside the array",
+       InsertedBefore(TileDocument("2 1 2 1", ok, {"ab"}), "};", "junk\n")},
+      {"number inside the array",
+       InsertedBefore(TileDocument("2 1 2 1", ok, {"ab"}), "};", ", 42\n")},
       {"garbage after the brace", TileDocument("2 1 2 1", ok, {"ab"}) + "int x;\n"},
       {"missing closing brace", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\",\"a c black\",\"a\"\n"},
       {"missing comma", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\" \"a c black\",\"a\"};"},
       {"unterminated string", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\",\"a c black\",\"a"},
-      {"line break in a string", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\",\"a c\nblack\",\"a\"};"},
-      {"unterminated comment", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", /* \"a c black\",\"a\"};"},
+      {"line break in a string",
+       "/* XPM */\nstatic char *x[] = {\"1 1 1 1\",\"a c\nblack\",\"a\"};"},
+      {"unterminated comment",
+       "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", /* \"a c black\",\"a\"};"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -7,7 +7,19 @@
 namespace formc {
 namespace {
 
-enum class TTokenKind { End, Ident, Integer, String, Colon, Equals, LBracket, RBracket, LParen, RParen, Comma };
+enum class TTokenKind {
+  End,
+  Ident,
+  Integer,
+  String,
+  Colon,
+  Equals,
+  LBracket,
+  RBracket,
+  LParen,
+  RParen,
+  Comma
+};
 
 struct TToken {
   TTokenKind Kind = TTokenKind::End;
@@ -16,8 +28,12 @@ struct TToken {
   int Line = 1;
 };
 
-bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 class TLexer {
  public:
@@ -44,7 +60,8 @@ class TLexer {
       t.Kind = TTokenKind::Integer;
       t.Text = FText.substr(start, FPos - start);
       auto [end, error] = std::from_chars(t.Text.data(), t.Text.data() + t.Text.size(), t.Integer);
-      if (error != std::errc{} || end != t.Text.data() + t.Text.size()) Fail(t.Line, "bad integer " + t.Text);
+      if (error != std::errc{} || end != t.Text.data() + t.Text.size())
+        Fail(t.Line, "bad integer " + t.Text);
     } else if (c == '"') {
       t.Kind = TTokenKind::String;
       t.Text = ReadString();
@@ -91,7 +108,8 @@ class TLexer {
       char c = FText[FPos++];
       if (c == '"') return s;
       if (c == '\\') {
-        if (FPos == FText.size() || (FText[FPos] != '"' && FText[FPos] != '\\')) Fail(FLine, "bad escape in string");
+        if (FPos == FText.size() || (FText[FPos] != '"' && FText[FPos] != '\\'))
+          Fail(FLine, "bad escape in string");
         c = FText[FPos++];
       }
       s += c;
@@ -106,7 +124,9 @@ class TLexer {
 
 class TParser {
  public:
-  TParser(std::string_view text, const std::string& fileName) : FLexer(text, fileName) { Advance(); }
+  TParser(std::string_view text, const std::string& fileName) : FLexer(text, fileName) {
+    Advance();
+  }
 
   TDescriptionComponent ParseRoot() {
     TDescriptionComponent root = ParseObject(0);
@@ -117,7 +137,9 @@ class TParser {
  private:
   [[noreturn]] void Fail(const std::string& what) const { FLexer.Fail(FToken.Line, what); }
   void Advance() { FToken = FLexer.Next(); }
-  bool AtWord(std::string_view word) const { return FToken.Kind == TTokenKind::Ident && FToken.Text == word; }
+  bool AtWord(std::string_view word) const {
+    return FToken.Kind == TTokenKind::Ident && FToken.Text == word;
+  }
 
   std::string Expect(TTokenKind kind, const char* what) {
     if (FToken.Kind != kind) Fail(std::string("expected ") + what);

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 std::string ImageFileName(int index, int count) {
   std::string digits = std::to_string(index);
-  const std::size_t width = std::max<std::size_t>(3, std::to_string(count > 0 ? count - 1 : 0).size());
+  const std::size_t width =
+      std::max<std::size_t>(3, std::to_string(count > 0 ? count - 1 : 0).size());
   return std::string(width - std::min(width, digits.size()), '0') + digits + ".xpm";
 }
 
@@ -36,8 +37,8 @@ std::vector<TNamedDocument> ReadImageFolder(const fs::path& folder, int count) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
     if (entry.path().extension() == ".xpm") ++found;
   if (found != count)
-    throw TBuildError(folder.string() + ": " + std::to_string(found) + " .xpm files where " + std::to_string(count) +
-                      " are expected");
+    throw TBuildError(folder.string() + ": " + std::to_string(found) + " .xpm files where " +
+                      std::to_string(count) + " are expected");
 
   std::vector<TNamedDocument> documents;
   documents.reserve(static_cast<std::size_t>(count));

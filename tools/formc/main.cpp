@@ -30,7 +30,8 @@ constexpr int kDefaultImageSide = 16;
 
 class TCompiler {
  public:
-  TCompiler(fs::path base, std::string fileName) : FBase(std::move(base)), FFile(std::move(fileName)) {}
+  TCompiler(fs::path base, std::string fileName)
+      : FBase(std::move(base)), FFile(std::move(fileName)) {}
 
   widgets::TStreamComponent Compile(const TDescriptionComponent& d) {
     widgets::TStreamComponent c;
@@ -54,13 +55,15 @@ class TCompiler {
     for (const TDescriptionProperty& p : d.Properties) {
       if (p.Name != name) continue;
       if (p.Images || p.Value.Kind != widgets::TValueKind::Integer)
-        throw TBuildError(FFile + ":" + std::to_string(p.Line) + ": " + name + " must be an integer");
+        throw TBuildError(FFile + ":" + std::to_string(p.Line) + ": " + name +
+                          " must be an integer");
       return static_cast<int>(p.Value.Integer);
     }
     return kDefaultImageSide;
   }
 
-  std::span<const std::uint8_t> ImageListData(const TDescriptionComponent& d, const TImageSource& source) {
+  std::span<const std::uint8_t> ImageListData(const TDescriptionComponent& d,
+                                              const TImageSource& source) {
     std::vector<TNamedDocument> documents;
     if (source.Kind == TImageSource::TKind::Palette) {
       const std::vector<std::string> palette = PaletteDocuments();
@@ -74,7 +77,8 @@ class TCompiler {
     texts.reserve(documents.size());
     for (TNamedDocument& doc : documents) texts.push_back(std::move(doc.Text));
     // The stream's binary values point into these until it is written.
-    FData.push_back(imaging::WriteImageListData(NominalSide(d, "Width"), NominalSide(d, "Height"), texts));
+    FData.push_back(
+        imaging::WriteImageListData(NominalSide(d, "Width"), NominalSide(d, "Height"), texts));
     return FData.back();
   }
 
@@ -98,7 +102,8 @@ void WriteAtomically(const fs::path& output, const std::vector<std::uint8_t>& by
   temporary += ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw TBuildError(temporary.string() + ": cannot be written");
   }
@@ -113,7 +118,8 @@ int Run(int argc, char** argv) {
   const fs::path description = argv[1];
   const fs::path output = argv[2];
   try {
-    const TDescriptionComponent root = ParseDescription(ReadText(description), description.string());
+    const TDescriptionComponent root =
+        ParseDescription(ReadText(description), description.string());
     TCompiler compiler(description.parent_path(), description.string());
     WriteAtomically(output, widgets::WriteComponentStream(compiler.Compile(root)));
   } catch (const std::exception& e) {
@@ -128,4 +134,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace formc
 
-int main(int argc, char** argv) { return formc::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return formc::Run(argc, argv);
+}

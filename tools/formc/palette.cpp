@@ -58,7 +58,8 @@ std::string SixteenBitHex(std::uint32_t colour) {
 }  // namespace
 
 std::string PaletteDocument(int index) {
-  const std::string colour = index == kBlackEntry ? "black" : SixteenBitHex(kPalette[static_cast<std::size_t>(index)]);
+  const std::string colour =
+      index == kBlackEntry ? "black" : SixteenBitHex(kPalette[static_cast<std::size_t>(index)]);
   return "/* XPM */\n"
          "static char *[] = {\n"
          "/* columns rows colors chars-per-pixel */\n"
@@ -74,7 +75,8 @@ std::string PaletteDocument(int index) {
 std::vector<std::string> PaletteDocuments() {
   std::vector<std::string> documents;
   documents.reserve(kPalette.size());
-  for (int i = 0; i < static_cast<int>(kPalette.size()); ++i) documents.push_back(PaletteDocument(i));
+  for (int i = 0; i < static_cast<int>(kPalette.size()); ++i)
+    documents.push_back(PaletteDocument(i));
   return documents;
 }
 
