@@ -19,6 +19,7 @@
 namespace {
 
 constexpr std::size_t kRectangleBytes = 8;
+constexpr std::int32_t kMaxSpan = 40;
 
 // The map file lives in memory and is reached through its /proc/self/fd path.
 struct TMemoryFile {
@@ -78,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (map->MiniMapBitmap->Width() != miniWidth || map->MiniMapBitmap->Height() != miniHeight) std::abort();
   if (endX == -1) endX = map->MapWidth - 2;
   if (endY == -1) endY = map->MapHeight - 2;
+  // Wide rectangles only cost time: draw at most kMaxSpan + 1 cells a side.
+  if (startX >= 0 && endX - startX > kMaxSpan) endX = startX + kMaxSpan;
+  if (startY >= 0 && endY - startY > kMaxSpan) endY = startY + kMaxSpan;
   map->InitTreeOffsets();
   map->RenderMap(startX, startY, endX, endY, "Y");
   // A refused rectangle is reported and draws nothing; an accepted one is
