@@ -23,6 +23,7 @@
 #include "imaging/dialogs.h"
 #include "imaging/errors.h"
 #include "imaging/output_file.h"
+#include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
@@ -276,6 +277,9 @@ TEST_F(UnreadableMap, ASocketExistsButDoesNotOpen) {
 
 TEST_F(UnreadableMap, NoDescriptorLeftGivesTooManyOpenFiles) {
   NumberedMap(3, 3).WriteTo(FDir / "m.map");
+  // The sanitizers' runtime needs descriptors of its own the first time it
+  // checks the type of an object; let it meet the error's type beforehand.
+  EXPECT_STREQ(umap::IoError(EMFILE, FDir / "m.map").what(), "Too many open files");
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   // Use up every descriptor below a low limit, then load.
