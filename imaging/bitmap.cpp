@@ -20,10 +20,10 @@ void TBitmap::SetSize(int width, int height) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   if (width == FWidth && height == FHeight) return;
-  Reallocate(width, height);
+  Reallocate(width, height, true);
 }
 
-void TBitmap::Reallocate(int width, int height) {
+void TBitmap::Reallocate(int width, int height, bool zero) {
   // 3 bytes a pixel, each row padded to a multiple of 4.
   const std::size_t rowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
   const std::size_t size = rowSize * static_cast<std::size_t>(height);
@@ -34,7 +34,7 @@ void TBitmap::Reallocate(int width, int height) {
     // until it is drawn.
     FPixels = TPixelBlock(size);
     FPristine = true;
-  } else if (size > 0) {
+  } else if (size > 0 && zero) {
     // Reused block: the padding bytes must be zero again.
     std::memset(FPixels.Data(), 0, size);
     FPristine = true;
@@ -78,7 +78,8 @@ void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
-  SetSize(source.FWidth, source.FHeight);
+  // The copy covers the whole block, padding included.
+  if (source.FWidth != FWidth || source.FHeight != FHeight) Reallocate(source.FWidth, source.FHeight, false);
   if (source.PixelDataSize() > 0) std::memcpy(FPixels.Data(), source.FPixels.Data(), source.PixelDataSize());
   FPristine = source.FPristine;
   FMask = source.FMask;

@@ -79,7 +79,8 @@ class TBitmap {
   std::size_t RowOffset(int y) const {
     return static_cast<std::size_t>(FHeight - 1 - y) * FRowSize;
   }
-  void Reallocate(int width, int height);
+  // With zero false the caller overwrites the whole block, padding included.
+  void Reallocate(int width, int height, bool zero);
 
   int FWidth = 0;
   int FHeight = 0;
