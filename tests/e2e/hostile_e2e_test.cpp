@@ -220,6 +220,7 @@ std::uint32_t PaletteColour(int index) {
 enum class Program { Kelvane, Sorbenil };
 
 const char* NameOf(Program p) { return p == Program::Kelvane ? "kelvane" : "sorbenil"; }
+void PrintTo(Program p, std::ostream* os) { *os << NameOf(p); }
 
 // Kelvane's rectangle once the ends of -1 are replaced, and its trees switch.
 struct TView {
@@ -572,6 +573,9 @@ std::vector<HostileCase> PathCases() {
     cases.push_back(On(p, "MapIsASocket", "sock")
                         .With([](const THostileDir& d) { MakeSocket(d, "sock"); })
                         .Fails("Unknown Run-Time error : 006")
+                        .Removes({"out.bmp"}));
+    cases.push_back(On(p, "MapReadFails", "/proc/self/mem")
+                        .Fails("Unknown Run-Time error : 005")
                         .Removes({"out.bmp"}));
     // Map paths that read.
     const std::string longMap = kLong + "/" + std::string(100, 'b') + ".map";
