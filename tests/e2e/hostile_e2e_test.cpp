@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -331,6 +332,8 @@ bool IsCharacterDevice(const char* path) {
 }
 
 void Check(const HostileCase& c) {
+  const bool fullDevice = IsCharacterDevice("/dev/full");
+  if (!fullDevice && std::count(c.Args.begin(), c.Args.end(), "/dev/full")) GTEST_SKIP() << "no /dev/full";
   THostileDir dir;
   if (!c.MapFile.empty()) dir.Write(c.MapFile, c.Map);
   dir.Write("out.bmp", kOld);
@@ -360,7 +363,7 @@ void Check(const HostileCase& c) {
   }
   EXPECT_EQ(Differences(expected, after), "");
   EXPECT_TRUE(IsCharacterDevice("/dev/null"));
-  EXPECT_TRUE(IsCharacterDevice("/dev/full"));
+  EXPECT_EQ(IsCharacterDevice("/dev/full"), fullDevice);
 }
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
