@@ -9,10 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/umain.h"
+#include "imaging/bitmap.h"
 #include "imaging/dialogs.h"
+#include "imaging/image_list.h"
 #include "imaging/errors.h"
 #include "map/umap.h"
 
@@ -44,6 +47,37 @@ std::int32_t Signed16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
 }
 
+// Every cell holds what the reading rules give for the file's bytes (26 past
+// its end), and no other cell is touched.
+void CheckCells(const umap::TMapData& map, const std::uint8_t* file, std::size_t size) {
+  auto byte = [&](std::size_t at) -> std::int32_t { return at < size ? file[at] : 26; };
+  const int w = map.MapWidth, h = map.MapHeight;
+  for (int x = 1; x <= umap::kMaxColumns; ++x)
+    for (int y = 0; y <= umap::kMaxRows; ++y) {
+      const umap::TMapTile& cell = map.Tile(x, y);
+      const bool read = h == 0 ? x == 1 && y == 1 : x <= w && y >= 1 && y <= h;
+      if (!read) {
+        if (cell.TileIndex != 0 || cell.TileSet != 0 || cell.TreeType != 0) std::abort();
+        continue;
+      }
+      const std::size_t at = 8 + 23 * (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(w) + (x - 1));
+      if (cell.TileIndex != byte(at) || cell.TileSet != byte(at + 3) % 4 || cell.TreeType != byte(at + 5))
+        std::abort();
+    }
+}
+
+// Minimap pixel (p, q) shows cell (p + 1, q + 1) in its palette colour.
+void CheckMiniMap(const umap::TMapData& map) {
+  const imaging::TBitmap& picture = *map.MiniMapBitmap;
+  const int width = map.MapWidth > 1 ? map.MapWidth - 1 : 0;
+  const int height = map.MapHeight > 1 ? map.MapHeight - 1 : 0;
+  if (picture.Width() != width || picture.Height() != height) std::abort();
+  const imaging::TImageList& palette = *umain::frmKelvane->ilMiniMapTiles;
+  for (int q = 0; q < height; ++q)
+    for (int p = 0; p < width; ++p)
+      if (picture.Pixel(p, q) != palette.Image(map.Tile(p + 1, q + 1).TileIndex).Pixel(0, 0)) std::abort();
+}
+
 imaging::TRecordingDialogBackend gDialogs;
 
 }  // namespace
@@ -72,11 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (map->MapWidth > umap::kMaxColumns || map->MapHeight > umap::kMaxRows) std::abort();
+  CheckCells(*map, data + kRectangleBytes, size - kRectangleBytes);
 
   map->RenderMiniMap();
-  const int miniWidth = map->MapWidth > 1 ? map->MapWidth - 1 : 0;
-  const int miniHeight = map->MapHeight > 1 ? map->MapHeight - 1 : 0;
-  if (map->MiniMapBitmap->Width() != miniWidth || map->MiniMapBitmap->Height() != miniHeight) std::abort();
+  CheckMiniMap(*map);
   if (endX == -1) endX = map->MapWidth - 2;
   if (endY == -1) endY = map->MapHeight - 2;
   // Wide rectangles only cost time: draw at most kMaxSpan + 1 cells a side.
