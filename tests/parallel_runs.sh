@@ -2,7 +2,9 @@
 # Parallel runs: each program runs RUNS times (200 unless set), two at a time,
 # on the same map into different outputs. Every run must exit 0, say nothing
 # on standard error and write a picture byte for byte the same as the one a
-# single run made beforehand; the map must stay as it was.
+# single run made beforehand; the map must stay as it was. Then 20 runs two at
+# a time write to one and the same output: each replaces the picture whole, so
+# the reference picture is what is left, with no scratch file beside it.
 #
 #   tests/parallel_runs.sh <bin folder> [map file]
 #
@@ -36,7 +38,14 @@ run_one() {
     touch "$work/$program-$i.differs"
   fi
 }
-export -f run_one
+# One of the runs that share an output.
+run_shared() {
+  local program=$1 out=$2 status=0
+  shift 2
+  timeout "$limit" "$bin/$program" "${@//@OUT@/$out}" 2>>"$work/shared-$program.err" </dev/null || status=$?
+  echo "$status" >>"$work/shared-$program.status"
+}
+export -f run_one run_shared
 export work bin limit
 
 failed=0
@@ -69,6 +78,21 @@ check() {
         echo "  run $i: status $(cat "$work/$program-$i.status"): $(head -c 300 "$work/$program-$i.err")" >&2
       fi
     done | head -20 >&2
+  fi
+
+  local folder=$work/shared-$program
+  mkdir "$folder"
+  seq 1 20 | xargs -P 2 -I{} bash -c 'run_shared "$@"' _ "$program" "$folder/out.bmp" "$@"
+  local statuses entries
+  statuses=$(sort -u "$work/shared-$program.status" | tr '\n' ' ')
+  entries=$(ls -A "$folder" | tr '\n' ' ')
+  if [[ $statuses != "0 " || -s $work/shared-$program.err || $entries != "out.bmp " ]] ||
+    ! cmp -s "$reference" "$folder/out.bmp"; then
+    echo "$program: runs sharing one output: statuses $statuses; folder holds $entries" >&2
+    head -c 600 "$work/shared-$program.err" >&2
+    failed=1
+  else
+    echo "$program: 20 runs two at a time into one output left the reference picture and nothing else"
   fi
 }
 
