@@ -12,12 +12,12 @@ class EMapSizeError : public imaging::Exception {
   using imaging::Exception::Exception;
 };
 
-// Raises EMapSizeError for a header the grid cannot hold: more than 220
-// columns or rows, or no columns but some rows.
 // The I/O error for a failed open, read or close of the map file at path,
 // by the platform error number.
 imaging::EInOutError IoError(int error, const std::string& path);
 
+// Raises EMapSizeError for a header the grid cannot hold: more than 220
+// columns or rows, or no columns but some rows.
 void CheckMapSize(const std::string& path, int width, int height);
 
 }  // namespace umap

@@ -8,6 +8,7 @@
 
 #include "map/umap.h"
 #include "support/bmp_reader.h"
+#include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
@@ -20,6 +21,8 @@ using testing_support::ReadPicture;
 using testing_support::RunProgram;
 using testing_support::TMapBytes;
 using testing_support::TScratchDir;
+using After = testing_support::TAfter;
+using testing_support::WriteOldPicture;
 
 const std::string kUsage =
     "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> <Start Y> "
@@ -29,11 +32,6 @@ const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range
 std::string Missing(const std::string& path) {
   return "kelvane: Error: Map file " + path + " does not exist. " + kUsage + "\n";
 }
-
-const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
-void WriteOld(const std::string& path) { TMapBytes(0, 0).CutTo(0).Raw(kOld).WriteTo(path); }
-
-enum class After { Absent, Old, Picture, Folder };
 
 struct Case {
   const char* name;
@@ -50,7 +48,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void MapAndOld(const TScratchDir& d) {
   NumberedMap(20, 12).WriteTo(d / "m.map");
-  WriteOld(d / "out.bmp");
+  WriteOldPicture(d / "out.bmp");
 }
 
 
@@ -65,29 +63,10 @@ TEST_P(KelvaneRun, MessagesStatusAndFiles) {
   EXPECT_EQ(result.Stderr, c.stderrText);
   EXPECT_EQ(result.ExitStatus, c.exitStatus);
   EXPECT_EQ(testing_support::ReadFileBytes(dir / "m.map"), mapBefore);
-  for (const auto& [name, after] : c.files) {
-    const std::string path = dir / name;
-    switch (after) {
-      case After::Absent:
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << name;
-        break;
-      case After::Old:
-        EXPECT_EQ(testing_support::ReadFileBytes(path), kOld) << name;
-        break;
-      case After::Picture: {
-        const auto picture = ReadPicture(path);
-        EXPECT_TRUE(picture.Valid) << name;
-        EXPECT_EQ(picture.Width, c.width);
-        EXPECT_EQ(picture.Height, c.height);
-        break;
-      }
-      case After::Folder:
-        EXPECT_TRUE(fs::is_directory(path)) << name;
-        break;
-    }
-  }
-  for (const auto& entry : fs::directory_iterator(dir.Path()))
-    EXPECT_NE(entry.path().filename().string().rfind(".bmp-", 0), 0u) << entry.path();
+  for (const auto& [name, after] : c.files)
+    testing_support::ExpectFile(dir / name, after, after == After::Picture ? c.width : -1,
+                                after == After::Picture ? c.height : -1);
+  testing_support::ExpectNoScratchFiles(dir.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EightParametersExtraIgnored", {"Y", "m.map", "out.bmp", "1", "2", "3", "4", "junk"}, MapAndOld, "", 0,
              {{"out.bmp", After::Picture}}, 48, 48},
         Case{"ConversionBeforeTheMapTest", {"Y", "none.map", "out.bmp", "0", "abc", "4", "3"},
-             [](const TScratchDir& d) { WriteOld(d / "out.bmp"); }, "kelvane: \"abc\" is an invalid integer\n", 1,
+             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); }, "kelvane: \"abc\" is an invalid integer\n", 1,
              {{"out.bmp", After::Old}}},
         Case{"MissingMapDeletesTheOutput", {"Y", "none.map", "out.bmp", "0", "0", "4", "3"},
-             [](const TScratchDir& d) { WriteOld(d / "out.bmp"); }, Missing("none.map"), 1,
+             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); }, Missing("none.map"), 1,
              {{"out.bmp", After::Absent}}},
         Case{"FolderAsMap", {"Y", "sub", "out.bmp", "0", "0", "4", "3"},
-             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOld(d / "out.bmp"); }, Missing("sub"),
+             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp"); }, Missing("sub"),
              1, {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
         Case{"MinusOneEndsAtTheLastDrawnCell", {"Y", "m.map", "out.bmp", "0", "0", "-1", "-1"}, MapAndOld, "", 0,
              {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
@@ -126,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
              "kelvane: Unable to create file \"no/out.bmp\": No such file or directory\n", 1,
              {{"out.bmp", After::Old}}},
         Case{"MapTooLarge", {"Y", "m.map", "out.bmp", "0", "0", "4", "3"},
-             [](const TScratchDir& d) { TMapBytes(255, 255).WriteTo(d / "m.map"), WriteOld(d / "out.bmp"); },
+             [](const TScratchDir& d) { TMapBytes(255, 255).WriteTo(d / "m.map"), WriteOldPicture(d / "out.bmp"); },
              "kelvane: Map file \"m.map\" is 255 x 255 cells; the largest supported map is 220 x 220\n", 1,
              {{"out.bmp", After::Absent}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "support/bmp_reader.h"
+#include "support/files_after.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
 
@@ -19,20 +20,14 @@ using testing_support::ReadPicture;
 using testing_support::RunProgram;
 using testing_support::TMapBytes;
 using testing_support::TScratchDir;
+using After = testing_support::TAfter;
+using testing_support::WriteOldPicture;
 
 const std::string kUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 const std::string kWrongNumber = "sorbenil: Error: Wrong number of paramiters specified. " + kUsage + "\n";
 std::string Missing(const std::string& path) {
   return "sorbenil: Error: Map file " + path + " does not exist. " + kUsage + "\n";
 }
-
-const std::vector<std::uint8_t> kOldPicture = {'o', 'l', 'd'};
-
-void WriteOld(const std::string& path) {
-  TMapBytes(0, 0).CutTo(0).Raw(kOldPicture).WriteTo(path);
-}
-
-enum class After { Absent, Old, Picture, Folder, Link };
 
 struct Case {
   const char* name;
@@ -59,29 +54,8 @@ TEST_P(SorbenilRun, MessagesStatusAndFiles) {
   EXPECT_EQ(result.ExitStatus, c.exitStatus);
   // The map file is only ever read.
   EXPECT_EQ(testing_support::ReadFileBytes(dir / "m.map"), mapBefore);
-  for (const auto& [name, after] : c.files) {
-    const std::string path = dir / name;
-    switch (after) {
-      case After::Absent:
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << name;
-        break;
-      case After::Old:
-        EXPECT_EQ(testing_support::ReadFileBytes(path), kOldPicture) << name;
-        break;
-      case After::Picture:
-        EXPECT_TRUE(ReadPicture(path).Valid) << name;
-        break;
-      case After::Folder:
-        EXPECT_TRUE(fs::is_directory(path)) << name;
-        break;
-      case After::Link:
-        EXPECT_TRUE(fs::is_symlink(path)) << name;
-        break;
-    }
-  }
-  // No scratch file of a failed write stays behind.
-  for (const auto& entry : fs::directory_iterator(dir.Path()))
-    EXPECT_NE(entry.path().filename().string().rfind(".bmp-", 0), 0u) << entry.path();
+  for (const auto& [name, after] : c.files) testing_support::ExpectFile(dir / name, after);
+  testing_support::ExpectNoScratchFiles(dir.Path());
 }
 
 const auto kNoSetup = [](const TScratchDir&) {};
@@ -89,17 +63,17 @@ const auto kNoSetup = [](const TScratchDir&) {};
 INSTANTIATE_TEST_SUITE_P(
     Table, SorbenilRun,
     ::testing::Values(
-        Case{"NoParameters", {}, [](const TScratchDir& d) { MakeMap(d), WriteOld(d / "out.bmp"); },
+        Case{"NoParameters", {}, [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
              kWrongNumber + Missing(""), 1, {{"out.bmp", After::Old}}},
-        Case{"OneParameterMapExists", {"m.map"}, [](const TScratchDir& d) { MakeMap(d), WriteOld(d / "out.bmp"); },
+        Case{"OneParameterMapExists", {"m.map"}, [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
              kWrongNumber, 1, {{"out.bmp", After::Old}}},
         Case{"OneParameterMapMissing", {"none.map"}, kNoSetup, kWrongNumber + Missing("none.map"), 1, {}},
-        Case{"MapMissingOutputDeleted", {"none.map", "out.bmp"}, [](const TScratchDir& d) { WriteOld(d / "out.bmp"); },
+        Case{"MapMissingOutputDeleted", {"none.map", "out.bmp"}, [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
              Missing("none.map"), 1, {{"out.bmp", After::Absent}}},
         Case{"MapIsAFolder", {"sub", "out.bmp"},
-             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOld(d / "out.bmp"); },
+             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp"); },
              Missing("sub"), 1, {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
-        Case{"OldPictureReplaced", {"m.map", "out.bmp"}, [](const TScratchDir& d) { MakeMap(d), WriteOld(d / "out.bmp"); },
+        Case{"OldPictureReplaced", {"m.map", "out.bmp"}, [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
              "", 0, {{"out.bmp", After::Picture}}},
         Case{"ExtraParametersIgnored", {"m.map", "out.bmp", "other.bmp", "x"}, MakeMap, "", 0,
              {{"out.bmp", After::Picture}, {"other.bmp", After::Absent}}},
@@ -113,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
              "picture is written\n",
              1, {{"link.bmp", After::Link}}},
         Case{"OutputLinkIsRemovedNotItsTarget", {"m.map", "link.bmp"},
-             [](const TScratchDir& d) { MakeMap(d), WriteOld(d / "old.bmp"), fs::create_symlink("old.bmp", d / "link.bmp"); },
+             [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "old.bmp"), fs::create_symlink("old.bmp", d / "link.bmp"); },
              "", 0, {{"old.bmp", After::Old}, {"link.bmp", After::Picture}}},
         Case{"OutputInMissingFolder", {"m.map", "no/out.bmp"}, MakeMap,
              "sorbenil: Unable to create file \"no/out.bmp\": No such file or directory\n", 1, {}},
