@@ -43,6 +43,7 @@ void TBitmap::Reallocate(int width, int height, bool zero) {
   FHeight = height;
   FRowSize = rowSize;
   FMask.clear();
+  FRunsValid = false;
 }
 
 TCanvas& TBitmap::Canvas() {
@@ -68,6 +69,7 @@ bool TBitmap::PixelTransparent(int x, int y) const {
 }
 
 void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
+  FRunsValid = false;
   if (FMask.empty()) {
     if (!transparent) return;
     FMask.assign(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
@@ -83,6 +85,24 @@ void TBitmap::Assign(const TBitmap& source) {
   if (source.PixelDataSize() > 0) std::memcpy(FPixels.Data(), source.FPixels.Data(), source.PixelDataSize());
   FPristine = source.FPristine;
   FMask = source.FMask;
+  FRuns = source.OpaqueRuns();
+  FRunsValid = true;
+}
+
+const std::vector<TBitmap::TRun>& TBitmap::OpaqueRuns() const {
+  if (FRunsValid) return FRuns;
+  FRuns.clear();
+  for (int y = 0; y < FHeight; ++y) {
+    const std::uint8_t* m = HasMask() ? MaskLine(y) : nullptr;
+    for (int x = 0; x < FWidth;) {
+      while (x < FWidth && m && m[x]) ++x;
+      const int start = x;
+      while (x < FWidth && !(m && m[x])) ++x;
+      if (x > start) FRuns.push_back({y, start, x});
+    }
+  }
+  FRunsValid = true;
+  return FRuns;
 }
 
 void TBitmap::SaveToFile(const std::string& path) const { WriteBmpFile(*this, path); }

@@ -62,7 +62,20 @@ class TBitmap {
   bool PixelTransparent(int x, int y) const;
   // Marks pixel (x, y) transparent or opaque, creating the mask on first use.
   void SetPixelTransparent(int x, int y, bool transparent);
-  void ClearMask() { FMask.clear(); }
+  void ClearMask() {
+    FMask.clear();
+    FRunsValid = false;
+  }
+
+  // The runs of pixels that the mask leaves opaque, row by row; worked out
+  // once from the mask and carried along by Assign, so that drawing a sprite
+  // copied out of a list does not scan its mask again.
+  struct TRun {
+    int Row;
+    int Start;
+    int End;  // exclusive
+  };
+  const std::vector<TRun>& OpaqueRuns() const;
 
   // True while the block is still as allocated (all zero): a black fill then
   // has nothing to do.
@@ -88,6 +101,8 @@ class TBitmap {
   bool FPristine = true;
   TPixelBlock FPixels;
   std::vector<std::uint8_t> FMask;
+  mutable std::vector<TRun> FRuns;
+  mutable bool FRunsValid = false;
   std::unique_ptr<TCanvas> FCanvas;
 };
 

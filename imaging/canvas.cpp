@@ -83,20 +83,22 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   const TColor key = graphic.TransparentMode == TTransparentMode::tmFixed ? graphic.TransparentColor
                                                                            : graphic.Pixel(0, gh - 1);
   const std::uint8_t kb = Blue(key), kg = Green(key), kr = Red(key);
-  const bool masked = graphic.HasMask();
-  for (int gy = y0; gy < y1; ++gy) {
-    const std::uint8_t* s = graphic.ScanLine(gy);
-    const std::uint8_t* m = masked ? graphic.MaskLine(gy) : nullptr;
-    std::uint8_t* row = FBitmap.ScanLine(y + gy);
-    auto hidden = [&](int gx) {
+  // Within each opaque run of the graphic's mask, copy the stretches that
+  // are not of the key colour.
+  for (const TBitmap::TRun& run : graphic.OpaqueRuns()) {
+    if (run.Row < y0 || run.Row >= y1) continue;
+    const int first = std::max(run.Start, x0), last = std::min(run.End, x1);
+    if (first >= last) continue;
+    const std::uint8_t* s = graphic.ScanLine(run.Row);
+    std::uint8_t* row = FBitmap.ScanLine(y + run.Row);
+    auto isKey = [&](int gx) {
       const std::uint8_t* p = s + 3 * gx;
-      return (m && m[gx]) || (p[0] == kb && p[1] == kg && p[2] == kr);
+      return p[0] == kb && p[1] == kg && p[2] == kr;
     };
-    // Copy each run of shown pixels at once.
-    for (int gx = x0; gx < x1;) {
-      while (gx < x1 && hidden(gx)) ++gx;
+    for (int gx = first; gx < last;) {
+      while (gx < last && isKey(gx)) ++gx;
       const int start = gx;
-      while (gx < x1 && !hidden(gx)) ++gx;
+      while (gx < last && !isKey(gx)) ++gx;
       if (gx > start)
         std::memcpy(row + 3 * static_cast<std::size_t>(x + start), s + 3 * start,
                     3 * static_cast<std::size_t>(gx - start));
