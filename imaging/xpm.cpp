@@ -74,29 +74,29 @@ bool SameNoCase(std::string_view text, std::string_view lower) {
   return true;
 }
 
-struct TColourSpec {
+struct TColourEntry {
   std::string_view Keys;
   std::string_view Value;
   bool Transparent = false;
   TColor Colour = 0;
 };
 
-void DecodeColourValue(TColourSpec& spec, int number) {
+void DecodeColourValue(TColourEntry& entry, int number) {
   struct TName {
     std::string_view Name;
     TColor Colour;
   };
   static constexpr TName kNames[] = {{"black", 0x000000}, {"yellow", 0xFFFF00}, {"gold", 0xFFD700}};
-  const std::string_view v = spec.Value;
-  if (!v.empty() && v[0] == '#' && DecodeHex(v.substr(1), spec.Colour)) return;
+  const std::string_view v = entry.Value;
+  if (!v.empty() && v[0] == '#' && DecodeHex(v.substr(1), entry.Colour)) return;
   if (SameNoCase(v, "none")) {
-    spec.Transparent = true;
-    spec.Colour = 0;
+    entry.Transparent = true;
+    entry.Colour = 0;
     return;
   }
   for (const TName& name : kNames) {
     if (SameNoCase(v, name.Name)) {
-      spec.Colour = name.Colour;
+      entry.Colour = name.Colour;
       return;
     }
   }
@@ -147,22 +147,22 @@ std::string_view FindColourOfKindC(std::string_view rest, int number) {
   return found;
 }
 
-TColourSpec ReadColourLine(std::string_view line, int cpp, int number) {
+TColourEntry ReadColourLine(std::string_view line, int cpp, int number) {
   const auto keyLength = static_cast<std::size_t>(cpp);
   if (line.size() <= keyLength || !IsBlank(line[keyLength]))
     Fail(Numbered("colour line", number) + " is not keys, a blank and a colour");
-  TColourSpec spec;
-  spec.Keys = line.substr(0, keyLength);
+  TColourEntry entry;
+  entry.Keys = line.substr(0, keyLength);
   const std::string_view rest = line.substr(keyLength);
   // Nearly every line reads "<keys> c #<digits>".
   if (rest.size() > 4 && rest.compare(0, 4, " c #") == 0 &&
-      DecodeHex(rest.substr(4), spec.Colour)) {
-    spec.Value = rest.substr(3);
-    return spec;
+      DecodeHex(rest.substr(4), entry.Colour)) {
+    entry.Value = rest.substr(3);
+    return entry;
   }
-  spec.Value = FindColourOfKindC(rest, number);
-  DecodeColourValue(spec, number);
-  return spec;
+  entry.Value = FindColourOfKindC(rest, number);
+  DecodeColourValue(entry, number);
+  return entry;
 }
 
 // Walks the C syntax around the strings: the "/* XPM */" mark, the array
@@ -390,16 +390,16 @@ class TReader {
 
   const TValues& Values() const { return FValues; }
 
-  // payloadOf(spec, index) gives what the pixels of that colour carry.
+  // payloadOf(entry, index) gives what the pixels of that colour carry.
   template <class PayloadOf>
   void ReadColours(PayloadOf&& payloadOf) {
     FKeys.emplace(FValues.CharsPerPixel);
     for (int i = 0; i < FValues.Colours; ++i) {
       const int number = i + 1;
-      const TColourSpec spec =
+      const TColourEntry entry =
           ReadColourLine(FScanner.NextString("colour line", number), FValues.CharsPerPixel, number);
-      if (!FKeys->Insert(spec.Keys, payloadOf(spec, i)))
-        Fail(Numbered("colour line", number) + " repeats the key \"" + std::string(spec.Keys) +
+      if (!FKeys->Insert(entry.Keys, payloadOf(entry, i)))
+        Fail(Numbered("colour line", number) + " repeats the key \"" + std::string(entry.Keys) +
              "\"");
     }
     if (static_cast<std::uint64_t>(FValues.Height) * (RowLength() + 2) > FScanner.Remaining())
@@ -495,10 +495,10 @@ struct TIndexSink {
 // them for a transparent one.
 constexpr std::uint32_t kTransparentBit = 1u << 24;
 
-std::uint32_t StoredColour(const TColourSpec& spec) {
-  if (spec.Transparent) return kTransparentBit;
-  return std::uint32_t{Blue(spec.Colour)} | std::uint32_t{Green(spec.Colour)} << 8 |
-         std::uint32_t{Red(spec.Colour)} << 16;
+std::uint32_t StoredColour(const TColourEntry& entry) {
+  if (entry.Transparent) return kTransparentBit;
+  return std::uint32_t{Blue(entry.Colour)} | std::uint32_t{Green(entry.Colour)} << 8 |
+         std::uint32_t{Red(entry.Colour)} << 16;
 }
 
 struct TBitmapSink {
@@ -541,9 +541,9 @@ TXpmImage ParseXpm(std::string_view document) {
   image.Height = v.Height;
   image.CharsPerPixel = v.CharsPerPixel;
   image.Colours.reserve(static_cast<std::size_t>(v.Colours));
-  reader.ReadColours([&](const TColourSpec& spec, int index) {
+  reader.ReadColours([&](const TColourEntry& entry, int index) {
     image.Colours.push_back(
-        {std::string(spec.Keys), std::string(spec.Value), spec.Transparent, spec.Colour});
+        {std::string(entry.Keys), std::string(entry.Value), entry.Transparent, entry.Colour});
     return static_cast<std::uint32_t>(index);
   });
   image.Pixels.resize(static_cast<std::size_t>(v.Width) * static_cast<std::size_t>(v.Height));
@@ -554,7 +554,7 @@ TXpmImage ParseXpm(std::string_view document) {
 
 void LoadXpm(std::string_view document, TBitmap& into) {
   TReader reader(document);
-  reader.ReadColours([](const TColourSpec& spec, int) { return StoredColour(spec); });
+  reader.ReadColours([](const TColourEntry& entry, int) { return StoredColour(entry); });
   const TValues& v = reader.Values();
   into.SetSize(v.Width, v.Height);
   into.ClearMask();

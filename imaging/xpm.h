@@ -42,7 +42,7 @@ TXpmImage ParseXpm(std::string_view document);
 
 // The fast path: gives the bitmap the image's size and pixels, and marks its
 // transparent pixels in the bitmap's mask (no mask when there are none). On
-// failure the bitmap's content is unspecified.
+// failure the bitmap's content is left undefined.
 void LoadXpm(std::string_view document, TBitmap& into);
 
 }  // namespace imaging
