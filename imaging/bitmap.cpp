@@ -61,7 +61,6 @@ void TBitmap::SetPixel(int x, int y, TColor colour) {
   p[0] = Blue(colour);
   p[1] = Green(colour);
   p[2] = Red(colour);
-  FPristine = false;
 }
 
 bool TBitmap::PixelTransparent(int x, int y) const {

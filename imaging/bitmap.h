@@ -48,7 +48,11 @@ class TBitmap {
   const std::uint8_t* PixelData() const { return FPixels.Data(); }
 
   // Row y counted from the top, 3 * Width bytes of blue-green-red.
-  std::uint8_t* ScanLine(int y) { return FPixels.Data() + RowOffset(y); }
+  // Writable access counts as drawing.
+  std::uint8_t* ScanLine(int y) {
+    FPristine = false;
+    return FPixels.Data() + RowOffset(y);
+  }
   const std::uint8_t* ScanLine(int y) const { return FPixels.Data() + RowOffset(y); }
 
   TColor Pixel(int x, int y) const;
@@ -77,10 +81,9 @@ class TBitmap {
   };
   const std::vector<TRun>& OpaqueRuns() const;
 
-  // True while the block is still as allocated (all zero): a black fill then
-  // has nothing to do.
+  // True while nothing has been drawn since the block was allocated (it is
+  // all zero): a black fill then has nothing to do.
   bool Pristine() const { return FPristine; }
-  void MarkDrawn() { FPristine = false; }
 
   // Takes size, pixels and transparent pixels of source.
   void Assign(const TBitmap& source);

@@ -25,7 +25,6 @@ void TCanvas::FillRect(const TRect& rect) {
   const TColor c = Brush.Color;
   // A fresh picture is all black already.
   if (c == clBlack && FBitmap.Pristine()) return;
-  FBitmap.MarkDrawn();
   const std::size_t bytes = 3 * static_cast<std::size_t>(r.Width());
   const std::uint8_t pattern[3] = {Blue(c), Green(c), Red(c)};
   for (int y = r.Top; y < r.Bottom; ++y) {
@@ -58,7 +57,6 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
   clipAxis(dx, sx, w, FBitmap.Width(), src.Width());
   clipAxis(dy, sy, h, FBitmap.Height(), src.Height());
   if (w <= 0 || h <= 0) return;
-  FBitmap.MarkDrawn();
   const std::size_t bytes = 3 * static_cast<std::size_t>(w);
   for (int row = 0; row < h; ++row) {
     std::memmove(FBitmap.ScanLine(dy + row) + 3 * static_cast<std::size_t>(dx),
@@ -71,7 +69,6 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
   const int x1 = std::min(gw, FBitmap.Width() - x), y1 = std::min(gh, FBitmap.Height() - y);
   if (x1 <= x0 || y1 <= y0) return;
-  FBitmap.MarkDrawn();
   if (!graphic.Transparent) {
     for (int gy = y0; gy < y1; ++gy)
       std::memcpy(FBitmap.ScanLine(y + gy) + 3 * static_cast<std::size_t>(x + x0),

@@ -558,7 +558,6 @@ void LoadXpm(std::string_view document, TBitmap& into) {
   const TValues& v = reader.Values();
   into.SetSize(v.Width, v.Height);
   into.ClearMask();
-  into.MarkDrawn();
   TBitmapSink sink{into, v.Width};
   reader.ReadPixels(sink);
 }

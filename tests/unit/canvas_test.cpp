@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "imaging/bitmap.h"
@@ -166,6 +167,20 @@ TEST(TImageListCopy, EmptyListLeavesTheBitmapUnchanged) {
   list.GetBitmap(7, *bmp);
   EXPECT_EQ(bmp->Width(), 3);
   EXPECT_EQ(bmp->Pixel(2, 1), kInk);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TCanvasFill, BlackFillCoversPixelsWrittenThroughScanLines) {
+  // A picture drawn row by row, as the image reader does, is no longer blank.
+  TBitmap bmp;
+  bmp.SetSize(2, 2);
+  for (int y = 0; y < 2; ++y) std::memset(bmp.ScanLine(y), 0xFF, 6);
+  bmp.Canvas().Brush.Color = imaging::clBlack;
+  bmp.Canvas().FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(bmp.Pixel(1, 1), imaging::clBlack);
 }
 
 }  // namespace
