@@ -3,7 +3,6 @@
 #include "app/run_checks.h"
 #include "app/sysutils.h"
 #include "app/umain.h"
-#include "imaging/dialogs.h"
 #include "map/umap.h"
 
 namespace umain {
@@ -13,16 +12,12 @@ const char* const kUsage =
     "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> "
     "<Start Y> <End X> <End Y>";
 
-void ShowError(const std::string& text) {
-  imaging::MessageDlg(text, imaging::mtError, imaging::Buttons(imaging::mbOK));
-}
-
 }  // namespace
 
 void KelvaneRun(TfrmKelvane& /*form*/) {
   widgets::TApplication& app = widgets::Application;
   if (app.ParamCount() < 7) {
-    ShowError(std::string("Error: Wrong number of paramiters specified. ") + kUsage);
+    ShowRunError(std::string("Error: Wrong number of paramiters specified. ") + kUsage);
     app.Terminate();
     return;
   }
@@ -36,7 +31,7 @@ void KelvaneRun(TfrmKelvane& /*form*/) {
 
   const bool mapMissing = !widgets::FileExists(mapPath);
   if (mapMissing) {
-    ShowError("Error: Map file " + mapPath + " does not exist. " + kUsage);
+    ShowRunError("Error: Map file " + mapPath + " does not exist. " + kUsage);
     app.Terminate();
   } else {
     RefuseOutputOverMap(mapPath, outputPath);

@@ -1,9 +1,14 @@
 #include "app/run_checks.h"
 
 #include "app/sysutils.h"
+#include "imaging/dialogs.h"
 #include "imaging/errors.h"
 
 namespace umain {
+
+void ShowRunError(const std::string& text) {
+  imaging::MessageDlg(text, imaging::mtError, imaging::Buttons(imaging::mbOK));
+}
 
 void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath) {
   if (widgets::SameFile(mapPath, outputPath))

@@ -3,7 +3,6 @@
 #include "app/run_checks.h"
 #include "app/sysutils.h"
 #include "app/umain.h"
-#include "imaging/dialogs.h"
 #include "imaging/errors.h"
 #include "map/umap.h"
 
@@ -12,10 +11,6 @@ namespace {
 
 const char* const kUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 
-void ShowError(const std::string& text) {
-  imaging::MessageDlg(text, imaging::mtError, imaging::Buttons(imaging::mbOK));
-}
-
 }  // namespace
 
 void SorbenilRun(TfrmKelvane& /*form*/) {
@@ -23,14 +18,14 @@ void SorbenilRun(TfrmKelvane& /*form*/) {
   bool failed = false;
   if (app.ParamCount() < 2) {
     failed = true;
-    ShowError(std::string("Error: Wrong number of paramiters specified. ") + kUsage);
+    ShowRunError(std::string("Error: Wrong number of paramiters specified. ") + kUsage);
     app.Terminate();
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);
   if (!widgets::FileExists(mapPath)) {
     failed = true;
-    ShowError("Error: Map file " + mapPath + " does not exist. " + kUsage);
+    ShowRunError("Error: Map file " + mapPath + " does not exist. " + kUsage);
     app.Terminate();
   } else {
     RefuseOutputOverMap(mapPath, outputPath);

@@ -41,10 +41,10 @@ void SetWriteFunctionForTesting(TWriteFunction write) { gWrite = write; }
 TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Fail("Unable to create file ", EISDIR);
+    if (S_ISDIR(st.st_mode)) FailCreate(EISDIR);
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
       FFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (FFd < 0) Fail("Unable to create file ", errno);
+      if (FFd < 0) FailCreate(errno);
       return;
     }
   }
@@ -52,7 +52,7 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   FFd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (FFd < 0) Fail("Unable to create file ", errno);
+  if (FFd < 0) FailCreate(errno);
   FTempPath = name.data();
 }
 
@@ -67,13 +67,16 @@ void TOutputFile::Discard() noexcept {
   FTempPath.clear();
 }
 
-void TOutputFile::Fail(const char* what, int error) {
+void TOutputFile::FailCreate(int error) {
   Discard();
   FCommitted = true;  // nothing left to clean up
-  std::string message = what + Quoted(FPath);
-  if (error != 0) message += std::string(": ") + std::strerror(error);
-  if (std::strncmp(what, "Unable to create", 16) == 0) throw EFCreateError(message);
-  throw EWriteError(message);
+  throw EFCreateError("Unable to create file " + Quoted(FPath) + ": " + std::strerror(error));
+}
+
+void TOutputFile::FailWrite(int error) {
+  Discard();
+  FCommitted = true;
+  throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + std::strerror(error));
 }
 
 void TOutputFile::Write(const void* data, std::size_t size) {
@@ -81,7 +84,7 @@ void TOutputFile::Write(const void* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = DoWrite(FFd, p, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("Unable to write file ", n < 0 ? errno : ENOSPC);
+    if (n <= 0) FailWrite(n < 0 ? errno : ENOSPC);
     p += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -92,14 +95,14 @@ void TOutputFile::Commit() {
     int fd = FFd;
     FFd = -1;
     FCommitted = true;
-    if (::close(fd) != 0) Fail("Unable to write file ", errno);
+    if (::close(fd) != 0) FailWrite(errno);
     return;
   }
-  if (::fchmod(FFd, CreationMode()) != 0) Fail("Unable to create file ", errno);
+  if (::fchmod(FFd, CreationMode()) != 0) FailCreate(errno);
   int fd = FFd;
   FFd = -1;
-  if (::close(fd) != 0) Fail("Unable to write file ", errno);
-  if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) Fail("Unable to create file ", errno);
+  if (::close(fd) != 0) FailWrite(errno);
+  if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) FailCreate(errno);
   FTempPath.clear();
   FCommitted = true;
 }

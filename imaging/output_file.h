@@ -26,7 +26,8 @@ class TOutputFile {
 
  private:
   void Discard() noexcept;
-  [[noreturn]] void Fail(const char* what, int error);
+  [[noreturn]] void FailCreate(int error);
+  [[noreturn]] void FailWrite(int error);
 
   std::string FPath;
   std::string FTempPath;  // empty when writing the target directly

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "app/sysutils.h"
 #include "imaging/dialogs.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
@@ -18,11 +19,6 @@ constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kRecordSize = 23;
 // Every read past the end of the file yields this byte.
 constexpr std::uint8_t kPastEnd = 26;
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 // Closes the descriptor on every way out of LoadMap.
 class TMapFile {
@@ -68,7 +64,7 @@ class TMapFile {
 }  // namespace
 
 void TMapData::LoadMap(const std::string& path) {
-  if (!IsFile(path)) {
+  if (!widgets::FileExists(path)) {
     imaging::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
     return;
   }

@@ -7,8 +7,6 @@
 namespace umap {
 namespace {
 
-constexpr int kCell = 16;
-
 bool RectangleAccepted(const TMapData& map, std::int32_t sx, std::int32_t sy, std::int32_t ex,
                        std::int32_t ey) {
   return 0 <= sx && sx < ex && ex < map.MapWidth - 1 && 0 <= sy && sy < ey && ey < map.MapHeight - 1;
@@ -24,8 +22,8 @@ bool ShowTreesRequested(const std::string& showTrees) {
 }  // namespace
 
 void TMapData::CopyMapTile(int x, int y, imaging::TBitmap& source) {
-  MapBitmap->Canvas().CopyRect(imaging::Rect(x, y, x + kCell, y + kCell), source.Canvas(),
-                               imaging::Rect(0, 0, kCell, kCell));
+  MapBitmap->Canvas().CopyRect(imaging::Rect(x, y, x + kCellPixels, y + kCellPixels), source.Canvas(),
+                               imaging::Rect(0, 0, kCellPixels, kCellPixels));
 }
 
 void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
@@ -42,8 +40,8 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
   MapBitmap = std::make_unique<imaging::TBitmap>();
   imaging::TBitmap sprite;
 
-  MapBitmap->SetWidth((EndX - StartX + 1) * kCell);
-  MapBitmap->SetHeight((EndY - StartY + 1) * kCell);
+  MapBitmap->SetWidth((EndX - StartX + 1) * kCellPixels);
+  MapBitmap->SetHeight((EndY - StartY + 1) * kCellPixels);
   imaging::TCanvas& canvas = MapBitmap->Canvas();
   canvas.Brush.Color = imaging::clBlack;
   canvas.FillRect(imaging::Rect(0, 0, MapBitmap->Width(), MapBitmap->Height()));
@@ -54,7 +52,7 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
     for (int x = StartX + 1; x <= EndX + 1; ++x) {
       const TMapTile& cell = Tile(x, y);
       sets[cell.TileSet]->GetBitmap(cell.TileIndex, tile);
-      CopyMapTile((x - StartX - 1) * kCell, (y - StartY - 1) * kCell, tile);
+      CopyMapTile((x - StartX - 1) * kCellPixels, (y - StartY - 1) * kCellPixels, tile);
     }
   }
 

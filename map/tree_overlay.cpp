@@ -7,8 +7,6 @@
 namespace umap {
 namespace {
 
-constexpr int kCell = 16;
-
 // OffsetX, OffsetY, ImageIndex of tree types 0 ... 255.
 constexpr TTreeOffsetData kTreeTable[256] = {
     {-6, -6, 33},    {0, 7, 17},      {-4, 6, 18},     {-7, 6, 20},     {-6, 6, 19},     {-6, 4, 34},
@@ -70,8 +68,8 @@ void TMapData::TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBi
       if (t == kNoTree) continue;
       const TTreeOffsetData& e = TreeOffsets[static_cast<std::size_t>(t)];
       trees.GetBitmap(e.ImageIndex, sprite);
-      DrawTransparent(sprite, *MapBitmap, (x - StartX - 1) * kCell + e.OffsetX,
-                      (y - StartY - 1) * kCell + e.OffsetY, imaging::clBlack);
+      DrawTransparent(sprite, *MapBitmap, (x - StartX - 1) * kCellPixels + e.OffsetX,
+                      (y - StartY - 1) * kCellPixels + e.OffsetY, imaging::clBlack);
     }
   }
 }

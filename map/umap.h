@@ -28,6 +28,8 @@ struct TTreeOffsetData {
 };
 
 constexpr std::int32_t kNoTree = 255;
+// A cell of the region picture is a square of this many pixels.
+constexpr int kCellPixels = 16;
 
 class TMapData {
  public:

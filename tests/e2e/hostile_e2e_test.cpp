@@ -24,6 +24,7 @@
 #include "imaging/dialogs.h"
 #include "map/umap.h"
 #include "support/bmp_reader.h"
+#include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
@@ -229,7 +230,6 @@ struct TView {
   bool Trees = false;
 };
 
-const Bytes kOld = {'o', 'l', 'd'};
 
 struct HostileCase {
   std::string Name;
@@ -336,7 +336,7 @@ void Check(const HostileCase& c) {
   if (!fullDevice && std::count(c.Args.begin(), c.Args.end(), "/dev/full")) GTEST_SKIP() << "no /dev/full";
   THostileDir dir;
   if (!c.MapFile.empty()) dir.Write(c.MapFile, c.Map);
-  dir.Write("out.bmp", kOld);
+  dir.Write("out.bmp", testing_support::OldPictureBytes());
   if (c.Setup) c.Setup(dir);
   const TSnapshot before = Snapshot(dir);
 
