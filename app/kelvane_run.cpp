@@ -1,7 +1,7 @@
 // The Kelvane run: a rectangle of the map at 16 x 16 pixels a cell.
-#include "app/application.h"
+#include "widgets/application.h"
 #include "app/run_checks.h"
-#include "app/sysutils.h"
+#include "base/sysutils.h"
 #include "app/umain.h"
 #include "map/umap.h"
 
@@ -24,19 +24,19 @@ void KelvaneRun(TfrmKelvane& /*form*/) {
   const std::string showTrees = app.ParamStr(1);
   const std::string mapPath = app.ParamStr(2);
   const std::string outputPath = app.ParamStr(3);
-  const std::int32_t startX = widgets::StrToInt(app.ParamStr(4));
-  const std::int32_t startY = widgets::StrToInt(app.ParamStr(5));
-  std::int32_t endX = widgets::StrToInt(app.ParamStr(6));
-  std::int32_t endY = widgets::StrToInt(app.ParamStr(7));
+  const std::int32_t startX = base::StrToInt(app.ParamStr(4));
+  const std::int32_t startY = base::StrToInt(app.ParamStr(5));
+  std::int32_t endX = base::StrToInt(app.ParamStr(6));
+  std::int32_t endY = base::StrToInt(app.ParamStr(7));
 
-  const bool mapMissing = !widgets::FileExists(mapPath);
+  const bool mapMissing = !base::FileExists(mapPath);
   if (mapMissing) {
     ShowRunError("Error: Map file " + mapPath + " does not exist. " + kUsage);
     app.Terminate();
   } else {
     RefuseOutputOverMap(mapPath, outputPath);
   }
-  widgets::ClearOutputPath(outputPath);
+  base::ClearOutputPath(outputPath);
   if (mapMissing) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();

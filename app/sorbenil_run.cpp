@@ -1,9 +1,9 @@
 // The Sorbenil run: the whole map at one pixel a cell.
-#include "app/application.h"
+#include "widgets/application.h"
 #include "app/run_checks.h"
-#include "app/sysutils.h"
+#include "base/sysutils.h"
 #include "app/umain.h"
-#include "imaging/errors.h"
+#include "base/errors.h"
 #include "map/umap.h"
 
 namespace umain {
@@ -23,21 +23,21 @@ void SorbenilRun(TfrmKelvane& /*form*/) {
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);
-  if (!widgets::FileExists(mapPath)) {
+  if (!base::FileExists(mapPath)) {
     failed = true;
     ShowRunError("Error: Map file " + mapPath + " does not exist. " + kUsage);
     app.Terminate();
   } else {
     RefuseOutputOverMap(mapPath, outputPath);
   }
-  widgets::ClearOutputPath(outputPath);
+  base::ClearOutputPath(outputPath);
   if (failed) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath);
   if (map.MapWidth <= 1 || map.MapHeight <= 1)
-    throw imaging::Exception("Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
+    throw base::Exception("Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
                              std::to_string(map.MapHeight) +
                              " cells; the minimap leaves out the last column and row, so it has no pixel "
                              "to draw and no picture is written");

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/application.h"
+#include "widgets/application.h"
 #include "app/form_stream.h"
-#include "app/resources.h"
+#include "base/resources.h"
 
 namespace umain {
 namespace {
@@ -13,7 +13,7 @@ TRun gRun = nullptr;
 
 // Unit initialisation: the form stream is registered before any form exists.
 const bool gRegistered = [] {
-  widgets::RegisterResource(
+  base::RegisterResource(
       "TfrmKelvane", "FORMDATA",
       std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
   return true;
@@ -32,11 +32,11 @@ TfrmKelvane::TfrmKelvane() : TForm("TfrmKelvane") {
   BindComponent("ilTiles3", ilTiles3);
   BindComponent("ilTrees", ilTrees);
   BindComponent("tmrFirstRun", tmrFirstRun);
-  BindMethod("tmrFirstRunTimer", [this](imaging::TComponent& sender) { tmrFirstRunTimer(sender); });
+  BindMethod("tmrFirstRunTimer", [this](base::TComponent& sender) { tmrFirstRunTimer(sender); });
   LoadFromResource();
 }
 
-void TfrmKelvane::tmrFirstRunTimer(imaging::TComponent& /*Sender*/) {
+void TfrmKelvane::tmrFirstRunTimer(base::TComponent& /*Sender*/) {
   tmrFirstRun->Enabled = false;
   // Failed until the picture is written.
   widgets::Application.ExitCode = 1;

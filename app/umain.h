@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/forms.h"
-#include "app/timer.h"
+#include "widgets/forms.h"
+#include "widgets/timer.h"
 #include "imaging/image_list.h"
 
 // Unit umain: the program's one form, its timer handler and the runs.
@@ -19,7 +19,7 @@ class TfrmKelvane : public widgets::TForm {
   imaging::TImageList* ilTrees = nullptr;
   widgets::TTimer* tmrFirstRun = nullptr;
 
-  void tmrFirstRunTimer(imaging::TComponent& Sender);
+  void tmrFirstRunTimer(base::TComponent& Sender);
 };
 
 // The program-wide form reference, set when the form is created.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "colour.h"
-#include "pixel_block.h"
+#include "imaging/colour.h"
+#include "imaging/pixel_block.h"
 
 namespace imaging {
 

@@ -1,9 +1,9 @@
-#include "canvas.h"
+#include "imaging/canvas.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "bitmap.h"
+#include "imaging/bitmap.h"
 
 namespace imaging {
 namespace {

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "app/sysutils.h"
-#include "imaging/dialogs.h"
+#include "base/sysutils.h"
+#include "widgets/dialogs.h"
+#include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 
@@ -24,7 +25,7 @@ constexpr std::uint8_t kPastEnd = 26;
 class TMapFile {
  public:
   TMapFile(const std::string& path) : FPath(path), FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (FFd < 0) throw IoError(errno, FPath);
+    if (FFd < 0) throw base::IoError(errno, FPath);
   }
   ~TMapFile() {
     if (FFd >= 0) ::close(FFd);
@@ -53,7 +54,7 @@ class TMapFile {
   void Close() {
     int fd = FFd;
     FFd = -1;
-    if (::close(fd) != 0) throw IoError(errno, FPath);
+    if (::close(fd) != 0) throw base::IoError(errno, FPath);
   }
 
  private:
@@ -64,8 +65,8 @@ class TMapFile {
 }  // namespace
 
 void TMapData::LoadMap(const std::string& path) {
-  if (!widgets::FileExists(path)) {
-    imaging::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
+  if (!base::FileExists(path)) {
+    widgets::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
     return;
   }
   // The whole path is opened: a shortened one could name another file than
@@ -75,7 +76,7 @@ void TMapData::LoadMap(const std::string& path) {
   std::uint8_t header[kHeaderSize];
   int failed = 0;
   std::size_t got = file.Fill(header, kHeaderSize, failed);
-  if (failed) throw IoError(failed, path);
+  if (failed) throw base::IoError(failed, path);
   for (std::size_t i = got; i < kHeaderSize; ++i) header[i] = kPastEnd;
 
   const int width = header[0];
@@ -113,7 +114,7 @@ void TMapData::LoadMap(const std::string& path) {
       ++x;
     }
   }
-  if (failed) throw IoError(failed, path);
+  if (failed) throw base::IoError(failed, path);
   file.Close();
 }
 

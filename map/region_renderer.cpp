@@ -1,8 +1,9 @@
 // RenderMap and SaveMap: the region picture at 16 x 16 pixels a cell.
-#include "app/umain.h"
+#include "base/text.h"
 #include "imaging/canvas.h"
-#include "imaging/dialogs.h"
+#include "map/form_images.h"
 #include "map/umap.h"
+#include "widgets/dialogs.h"
 
 namespace umap {
 namespace {
@@ -12,12 +13,7 @@ bool RectangleAccepted(const TMapData& map, std::int32_t sx, std::int32_t sy, st
   return 0 <= sx && sx < ex && ex < map.MapWidth - 1 && 0 <= sy && sy < ey && ey < map.MapHeight - 1;
 }
 
-bool ShowTreesRequested(const std::string& showTrees) {
-  std::string upper = showTrees;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper == "Y";
-}
+bool ShowTreesRequested(const std::string& showTrees) { return base::AsciiUpperCase(showTrees) == "Y"; }
 
 }  // namespace
 
@@ -29,11 +25,11 @@ void TMapData::CopyMapTile(int x, int y, imaging::TBitmap& source) {
 void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
                          const std::string& ShowTrees) {
   if (!RectangleAccepted(*this, StartX, StartY, EndX, EndY)) {
-    imaging::MessageDlg(
+    widgets::MessageDlg(
         "Error: X Y paramiters are out of range. Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> "
         "<Input Map File> <Output bitmap file> <Start X> <Start Y> <End X> <End Y>",
-        imaging::mtError, imaging::Buttons(imaging::mbOK));
-    imaging::RequestTermination();
+        widgets::mtError, widgets::Buttons(widgets::mbOK));
+    widgets::RequestTermination();
     return;
   }
   imaging::TBitmap tile;
@@ -46,8 +42,8 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
   canvas.Brush.Color = imaging::clBlack;
   canvas.FillRect(imaging::Rect(0, 0, MapBitmap->Width(), MapBitmap->Height()));
 
-  const umain::TfrmKelvane& form = *umain::frmKelvane;
-  imaging::TImageList* const sets[4] = {form.ilTiles0, form.ilTiles1, form.ilTiles2, form.ilTiles3};
+  const imaging::TImageList* const sets[4] = {&TileSetImages(0), &TileSetImages(1), &TileSetImages(2),
+                                              &TileSetImages(3)};
   for (int y = StartY + 1; y <= EndY + 1; ++y) {
     for (int x = StartX + 1; x <= EndX + 1; ++x) {
       const TMapTile& cell = Tile(x, y);

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/bmp_reader.h"
 #include "support/files_after.h"
@@ -311,14 +311,14 @@ void CheckPicture(const HostileCase& c, const std::string& path) {
   TScratchDir oracle;
   TMapBytes(0, 0).CutTo(0).Raw(read).WriteTo(oracle / "whole.map");
   testing_support::KelvaneForm();
-  imaging::TRecordingDialogBackend dialogs;
-  imaging::SetDialogBackend(&dialogs);
+  widgets::TRecordingDialogBackend dialogs;
+  widgets::SetDialogBackend(&dialogs);
   umap::TMapData map;
   map.LoadMap(oracle / "whole.map");
   map.InitTreeOffsets();
   map.RenderMap(c.View.StartX, c.View.StartY, c.View.EndX, c.View.EndY, c.View.Trees ? "Y" : "N");
-  imaging::SetDialogBackend(nullptr);
-  imaging::ResetTermination();
+  widgets::SetDialogBackend(nullptr);
+  widgets::ResetTermination();
   ASSERT_TRUE(map.MapBitmap) << "the stated rectangle is refused";
   ASSERT_EQ(picture.Width, map.MapBitmap->Width());
   ASSERT_EQ(picture.Height, map.MapBitmap->Height());

@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "base/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "errors.h"
+#include "base/errors.h"
+#include "base/text.h"
 
-namespace imaging {
+namespace base {
 namespace {
 
 TWriteFunction gWrite = nullptr;
@@ -20,13 +21,6 @@ ssize_t DoWrite(int fd, const void* data, std::size_t size) {
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 mode_t CreationMode() {
   mode_t mask = ::umask(0);
@@ -107,4 +101,4 @@ void TOutputFile::Commit() {
   FCommitted = true;
 }
 
-}  // namespace imaging
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <unistd.h>
 
-namespace imaging {
+namespace widgets {
 namespace {
 
 TConsoleDialogBackend gConsole;
@@ -75,4 +75,4 @@ void RequestTermination() { gTerminating = true; }
 bool TerminationRequested() { return gTerminating; }
 void ResetTermination() { gTerminating = false; }
 
-}  // namespace imaging
+}  // namespace widgets

@@ -5,7 +5,7 @@
 
 // Message dialogs and the termination request. This platform has no desktop:
 // a dialog is presented by a backend and never waits for a click.
-namespace imaging {
+namespace widgets {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
@@ -60,4 +60,4 @@ void RequestTermination();
 bool TerminationRequested();
 void ResetTermination();
 
-}  // namespace imaging
+}  // namespace widgets

@@ -5,7 +5,7 @@
 
 // The exception kinds the widget layer and the units raise. The application's
 // error handler reports any of them by its message.
-namespace imaging {
+namespace base {
 
 class Exception : public std::runtime_error {
  public:
@@ -49,4 +49,4 @@ class EReadError : public Exception {
   using Exception::Exception;
 };
 
-}  // namespace imaging
+}  // namespace base

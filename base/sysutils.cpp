@@ -1,11 +1,11 @@
-#include "app/sysutils.h"
+#include "base/sysutils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "imaging/errors.h"
+#include "base/errors.h"
 
-namespace widgets {
+namespace base {
 namespace {
 
 int DigitValue(char c) {
@@ -18,7 +18,7 @@ int DigitValue(char c) {
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&text]() { return imaging::EConvertError("\"" + text + "\" is an invalid integer"); };
+  auto invalid = [&text]() { return base::EConvertError("\"" + text + "\" is an invalid integer"); };
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -68,4 +68,4 @@ bool SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace widgets
+}  // namespace base

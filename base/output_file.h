@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace imaging {
+namespace base {
 
 // A file being written to replace whatever is at a path. The bytes go to a
 // fresh file beside the target, which takes the target's place only once every
@@ -40,4 +40,4 @@ class TOutputFile {
 using TWriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 void SetWriteFunctionForTesting(TWriteFunction write);
 
-}  // namespace imaging
+}  // namespace base

@@ -4,7 +4,7 @@
 #include <string>
 
 // The run-time library services the runs use.
-namespace widgets {
+namespace base {
 
 // The standard text-to-integer conversion: optional leading blanks or tabs,
 // an optional sign, then decimal digits or a base prefix ("$" or "0x"
@@ -23,4 +23,4 @@ void ClearOutputPath(const std::string& path);
 // True when both paths reach the same file, by any spelling or link.
 bool SameFile(const std::string& a, const std::string& b);
 
-}  // namespace widgets
+}  // namespace base
