@@ -40,9 +40,18 @@ need_packages() {
     exit 1
   fi
   echo "$script: installing ${missing[*]}" >&2
+  local output
   if ((!_packages_updated)); then
-    apt-get update -qq
+    output=$(apt-get update -qq 2>&1) || _packages_failed "$script" "$output"
     _packages_updated=1
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The unpacking log is shown only when the install fails.
+  output=$(DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" 2>&1) ||
+    _packages_failed "$script" "$output"
+}
+
+_packages_failed() {
+  printf '%s\n' "$2" >&2
+  echo "$1: installing the packages failed" >&2
+  exit 1
 }
