@@ -211,7 +211,7 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   TScratchDir dir;
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
+  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
   std::vector<std::string> args = GetParam() == umain::KelvaneRun
                                       ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp", "0", "0", "-1", "-1"}
                                       : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
