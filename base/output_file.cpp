@@ -89,7 +89,7 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
 }
 
 bool TOutputFile::OpenUnnamed() {
-  FFd = ::open(FolderOf(FPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  FFd = ::open(FolderOf(FPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (FFd < 0) return false;
   FMode = TMode::Unnamed;
   return true;
@@ -98,7 +98,7 @@ bool TOutputFile::OpenUnnamed() {
 int TOutputFile::OpenScratch() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = ScratchName(FPath);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       FScratchPath = name;
       return fd;
@@ -147,6 +147,38 @@ void TOutputFile::Write(const void* data, std::size_t size) {
   }
 }
 
+// Copies the finished file into the one at the path, for a folder that lets
+// the file be written but not replaced (sticky, or read-only for this user).
+bool TOutputFile::CopyInPlace() {
+  struct stat st {};
+  if (::lstat(FPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int target = ::open(FPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (target < 0) return false;
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  off_t at = 0;
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::pread(FFd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    at += n;
+    for (ssize_t done = 0; done < n && !error;) {
+      const ssize_t w = DoWrite(target, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) error = w < 0 ? errno : ENOSPC;
+      if (w > 0) done += w;
+    }
+    if (error) break;
+  }
+  if (error) (void)::ftruncate(target, 0);
+  if (::close(target) != 0 && !error) error = errno;
+  if (error) FailWrite(error);
+  return true;
+}
+
 // Links the unnamed file in under the target's name; when the name is taken
 // (another run got there first), under a scratch name that then replaces it.
 void TOutputFile::LinkUnnamed() {
@@ -166,7 +198,17 @@ void TOutputFile::LinkUnnamed() {
     if (error == 0) FScratchPath = name;
   }
   if (error != 0) FailCreate(error);
-  if (::rename(FScratchPath.c_str(), FPath.c_str()) != 0) FailCreate(errno);
+  ReplaceTarget();
+}
+
+void TOutputFile::ReplaceTarget() {
+  if (::rename(FScratchPath.c_str(), FPath.c_str()) == 0) {
+    FScratchPath.clear();
+    return;
+  }
+  const int error = errno;
+  if (!(FolderRefusesNewFiles(error) && CopyInPlace())) FailCreate(error);
+  ::unlink(FScratchPath.c_str());
   FScratchPath.clear();
 }
 
@@ -175,15 +217,10 @@ void TOutputFile::Commit() {
     case TMode::Unnamed:
       LinkUnnamed();
       break;
-    case TMode::Scratch: {
+    case TMode::Scratch:
       if (::fchmod(FFd, CreationMode()) != 0) FailCreate(errno);
-      const int fd = std::exchange(FFd, -1);
-      if (::close(fd) != 0) FailWrite(errno);
-      if (::rename(FScratchPath.c_str(), FPath.c_str()) != 0) FailCreate(errno);
-      FScratchPath.clear();
-      FDone = true;
-      return;
-    }
+      ReplaceTarget();
+      break;
     case TMode::Direct:
     case TMode::InPlace:
       break;
@@ -191,7 +228,7 @@ void TOutputFile::Commit() {
   const int fd = std::exchange(FFd, -1);
   if (::close(fd) != 0) {
     // The name is in place, but its bytes may not be: take it away again.
-    if (FMode == TMode::Unnamed) ::unlink(FPath.c_str());
+    if (FMode == TMode::Unnamed || FMode == TMode::Scratch) ::unlink(FPath.c_str());
     FailWrite(errno);
   }
   FDone = true;

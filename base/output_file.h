@@ -17,8 +17,9 @@ namespace base {
 //   ".<name>-XXXXXX" beside the target is renamed over it instead;
 // - a device, pipe or open descriptor at the path, and "-" (standard output),
 //   are written through directly and never replaced;
-// - where the folder takes no new file but the file at the path can be
-//   written (a read-only or sticky folder), that file is rewritten in place.
+// - where the folder takes no new file, or lets the file at the path be
+//   written but not replaced (a read-only or sticky folder), that file is
+//   rewritten in place.
 class TOutputFile {
  public:
   // Raises EFCreateError naming the path when the file cannot be created.
@@ -38,6 +39,8 @@ class TOutputFile {
   bool OpenUnnamed();
   int OpenScratch();
   void LinkUnnamed();
+  void ReplaceTarget();
+  bool CopyInPlace();
   void Discard() noexcept;
   [[noreturn]] void FailCreate(int error);
   [[noreturn]] void FailWrite(int error);
