@@ -345,7 +345,10 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
   RecordProperty("loaded", loaded);
   RecordProperty("missing", missing);
   RecordProperty("not_found", notFound);
-  EXPECT_GT(loaded + missing + notFound, 0);
+  // The file is away about half the time: both outcomes must have been met,
+  // or the loads above never raced the renames.
+  EXPECT_GT(loaded, 0) << "never loaded";
+  EXPECT_GT(missing + notFound, 0) << "never found away";
 }
 
 }  // namespace
