@@ -12,7 +12,7 @@ namespace {
 TRun gRun = nullptr;
 
 // Unit initialisation: the form stream is registered before any form exists.
-const bool gRegistered = [] {
+[[maybe_unused]] const bool gRegistered = [] {
   base::RegisterResource(
       "TfrmKelvane", "FORMDATA",
       std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
@@ -40,13 +40,12 @@ void TfrmKelvane::tmrFirstRunTimer(base::TComponent& /*Sender*/) {
   tmrFirstRun->Enabled = false;
   // Failed until the picture is written.
   widgets::Application.ExitCode = 1;
-  if (gRun) gRun(*this);
+  if (gRun) gRun();
 }
 
 void SetRun(TRun run) { gRun = run; }
 
 void ProgramMain(int argc, char** argv, TRun run) {
-  (void)gRegistered;
   SetRun(run);
   widgets::Application.Initialize(argc, argv);
   try {

@@ -26,9 +26,9 @@ class TfrmKelvane : public widgets::TForm {
 extern TfrmKelvane* frmKelvane;
 
 // The work the handler does; each program names its own.
-using TRun = void (*)(TfrmKelvane& form);
-void KelvaneRun(TfrmKelvane& form);
-void SorbenilRun(TfrmKelvane& form);
+using TRun = void (*)();
+void KelvaneRun();
+void SorbenilRun();
 
 // The program: initialise the application, create the form, run the loop.
 // Ends the process with status 0 once the picture is written, 1 otherwise.

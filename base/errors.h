@@ -37,6 +37,18 @@ class EWriteError : public Exception {
   using Exception::Exception;
 };
 
+// An output path that names a file other than an old picture.
+class ENotAPictureError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A picture that would be written to a terminal.
+class ETerminalOutputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // An index outside a list.
 class EListError : public Exception {
  public:

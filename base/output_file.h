@@ -1,16 +1,25 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
-#include <sys/types.h>
 
 namespace base {
 
-// A file being written to replace whatever is at a path. The bytes go to a
-// fresh file beside the target, which takes the target's place only once every
-// byte is written, so a failed write never leaves a partial file behind.
-// A device or pipe at the path (for example /dev/null) is written directly
-// and never replaced.
+// A file being written to replace whatever is at a path, so that no reader
+// ever sees it half written:
+// - normally the bytes go to an unnamed file in the target's folder, which is
+//   linked in under the target's name once every byte is written; a run
+//   killed at any moment leaves nothing behind;
+// - where the file system has no unnamed files, or the name was taken
+//   meanwhile (two runs writing one output), a scratch file named
+//   ".<name>-XXXXXX" beside the target is renamed over it instead;
+// - a device, pipe or open descriptor at the path, and "-" (standard output),
+//   are written through directly and never replaced;
+// - where the folder takes no new file, or lets the file at the path be
+//   written but not replaced (a read-only or sticky folder), that file is
+//   rewritten in place.
 class TOutputFile {
  public:
   // Raises EFCreateError naming the path when the file cannot be created.
@@ -25,14 +34,22 @@ class TOutputFile {
   void Commit();
 
  private:
+  enum class TMode { Direct, Unnamed, Scratch, InPlace };
+
+  bool OpenUnnamed();
+  int OpenScratch();
+  void LinkUnnamed();
+  void ReplaceTarget();
+  bool CopyInPlace();
   void Discard() noexcept;
   [[noreturn]] void FailCreate(int error);
   [[noreturn]] void FailWrite(int error);
 
   std::string FPath;
-  std::string FTempPath;  // empty when writing the target directly
+  TMode FMode = TMode::Direct;
+  std::string FScratchPath;  // Scratch mode: the named file beside the target
   int FFd = -1;
-  bool FCommitted = false;
+  bool FDone = false;
 };
 
 // Replaces the write(2) used by TOutputFile, so tests can make writes fail

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The run-time library services the runs use.
 namespace base {
@@ -14,11 +15,12 @@ namespace base {
 std::int32_t StrToInt(const std::string& text);
 
 // True for an existing entry that is not a folder; the empty path names none.
+// "-", standard input, always exists.
 bool FileExists(const std::string& path);
 
-// Removes a regular file or a symbolic link (the link, not its target) at
-// path. A folder, device or pipe is never removed. Failure is not reported.
-void ClearOutputPath(const std::string& path);
+// Writes all of text to the descriptor, as few writes as it takes; false
+// when the descriptor takes no more.
+bool WriteAll(int fd, std::string_view text);
 
 // True when both paths reach the same file, by any spelling or link.
 bool SameFile(const std::string& a, const std::string& b);

@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <string>
 
+#include "base/io_error.h"
+#include "base/output_path.h"
 #include "base/sysutils.h"
 #include "widgets/dialogs.h"
-#include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 
@@ -24,7 +25,11 @@ constexpr std::uint8_t kPastEnd = 26;
 // Closes the descriptor on every way out of LoadMap.
 class TMapFile {
  public:
-  TMapFile(const std::string& path) : FPath(path), FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  // "-" reads standard input, through a descriptor of its own.
+  TMapFile(const std::string& path)
+      : FPath(path),
+        FFd(base::IsStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (FFd < 0) throw base::IoError(errno, FPath);
   }
   ~TMapFile() {

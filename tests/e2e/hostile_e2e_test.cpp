@@ -352,7 +352,17 @@ void Check(const HostileCase& c) {
                                                   dir.Path());
   ASSERT_EQ(result.Signal, 0) << "ended by signal " << result.Signal << "\n" << result.Stderr;
   EXPECT_EQ(result.ExitStatus, c.Status);
-  EXPECT_EQ(result.Stderr, Substituted(c.Stderr, dir.Path()));
+  const std::string expectedStderr = Substituted(c.Stderr, dir.Path());
+  if (expectedStderr.find("Error: X Y paramiters are out of range.") != std::string::npos) {
+    // A refused rectangle's message is followed by one line of detail (its
+    // exact text is checked where the map's size is known by heart).
+    EXPECT_EQ(result.Stderr.substr(0, expectedStderr.size()), expectedStderr);
+    const std::string detail = result.Stderr.substr(std::min(result.Stderr.size(), expectedStderr.size()));
+    EXPECT_EQ(detail.rfind("kelvane: the map is ", 0), 0u) << detail;
+    EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 1) << detail;
+  } else {
+    EXPECT_EQ(result.Stderr, expectedStderr);
+  }
 
   // Everything stays as it was but the removed entries and the picture.
   TSnapshot expected = before;
@@ -658,11 +668,15 @@ std::vector<HostileCase> PathCases() {
       fs::remove(d / "out.bmp");
       fs::create_symlink("nowhere/x.bmp", d / "out.bmp");
     })));
-    cases.push_back(DrawsWhole(On(p, "OutputLinksToAFolder").With([](const THostileDir& d) {
-      d.MakeFolders("sub");
-      fs::remove(d / "out.bmp");
-      fs::create_symlink("sub", d / "out.bmp");
-    })));
+    // A link to a folder is neither an old picture nor a link to one: it
+    // stays, and no file can be created in its place.
+    cases.push_back(On(p, "OutputLinksToAFolder")
+                        .With([](const THostileDir& d) {
+                          d.MakeFolders("sub");
+                          fs::remove(d / "out.bmp");
+                          fs::create_symlink("sub", d / "out.bmp");
+                        })
+                        .Fails("Unable to create file \"out.bmp\": Is a directory"));
     cases.push_back(DrawsWhole(On(p, "OutputPathOver255", "m.map", kLong + "/" + std::string(100, 'c') + ".bmp"),
                                kLong + "/" + std::string(100, 'c') + ".bmp")
                         .With([](const THostileDir& d) { d.MakeFolders(kLong); }));

@@ -95,7 +95,8 @@ TEST_F(ApplicationTest, DialogsOpenedWhileTerminatingCloseAtOnce) {
 
 TEST_F(ApplicationTest, SorbenilWithoutParametersShowsBothMessagesTheSecondClosingAtOnce) {
   Start({"sorbenil"});
-  umain::SorbenilRun(testing_support::KelvaneForm());
+  testing_support::KelvaneForm();
+  umain::SorbenilRun();
   const std::string usage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
   ASSERT_EQ(FDialogs.Dialogs.size(), 2u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text, "Error: Wrong number of paramiters specified. " + usage);
@@ -108,7 +109,8 @@ TEST_F(ApplicationTest, SorbenilWithoutParametersShowsBothMessagesTheSecondClosi
 
 TEST_F(ApplicationTest, KelvaneWithSixParametersShowsOnlyTheWrongNumberMessage) {
   Start({"kelvane", "Y", "none.map", "out.bmp", "x", "y", "z"});
-  umain::KelvaneRun(testing_support::KelvaneForm());
+  testing_support::KelvaneForm();
+  umain::KelvaneRun();
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text.rfind("Error: Wrong number of paramiters specified. Kelvane Usage: ", 0), 0u);
   EXPECT_TRUE(Application.Terminated());

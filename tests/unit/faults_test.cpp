@@ -202,7 +202,7 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   TScratchDir dir;
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
+  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
   std::vector<std::string> args = GetParam() == umain::KelvaneRun
                                       ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp", "0", "0", "-1", "-1"}
                                       : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
@@ -334,7 +334,10 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
   RecordProperty("loaded", loaded);
   RecordProperty("missing", missing);
   RecordProperty("not_found", notFound);
-  EXPECT_GT(loaded + missing + notFound, 0);
+  // The file is away about half the time: both outcomes must have been met,
+  // or the loads above never raced the renames.
+  EXPECT_GT(loaded, 0) << "never loaded";
+  EXPECT_GT(missing + notFound, 0) << "never found away";
 }
 
 }  // namespace

@@ -41,33 +41,22 @@ TEST(StrToInt, RejectedFormsNameTheText) {
   }
 }
 
-TEST(FileServices, ExistenceClearingAndSameFile) {
+TEST(FileServices, ExistenceAndSameFile) {
   TScratchDir dir;
   const std::string file = dir / "f";
   testing_support::TMapBytes(1, 1).WriteTo(file);
   std::filesystem::create_directory(dir / "folder");
   std::filesystem::create_symlink(file, dir / "link");
-  ::mkfifo((dir / "pipe").c_str(), 0600);
 
   EXPECT_TRUE(base::FileExists(file));
   EXPECT_FALSE(base::FileExists(dir / "folder"));
   EXPECT_FALSE(base::FileExists(""));
   EXPECT_FALSE(base::FileExists(dir / "none"));
+  EXPECT_TRUE(base::FileExists("-")) << "standard input";
 
   EXPECT_TRUE(base::SameFile(file, dir / "link"));
   EXPECT_TRUE(base::SameFile(file, dir.Path().string() + "/./folder/../f"));
   EXPECT_FALSE(base::SameFile(file, dir / "none"));
-
-  // Only the link goes, not its target; folders and pipes stay.
-  base::ClearOutputPath(dir / "link");
-  base::ClearOutputPath(dir / "folder");
-  base::ClearOutputPath(dir / "pipe");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link"));
-  EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
-  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
-  base::ClearOutputPath(file);
-  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
