@@ -28,6 +28,7 @@ void FailRun(const std::string& text) {
 }
 
 std::string WrongNumberText(const char* usage) {
+  // "paramiters" as it has always been spelt: scripts match this text.
   return std::string("Error: Wrong number of paramiters specified. ") + usage;
 }
 
