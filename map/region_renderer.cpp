@@ -56,6 +56,8 @@ void TMapData::TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBi
 void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
                          const std::string& ShowTrees) {
   if (!RectangleAccepted(*this, StartX, StartY, EndX, EndY)) {
+    // The text, "paramiters" included, is what scripts have always matched;
+    // the detail goes on a line of its own.
     widgets::MessageDlg(std::string("Error: X Y paramiters are out of range. ") + kKelvaneUsage,
                         widgets::mtError, widgets::Buttons(widgets::mbOK));
     widgets::ShowNote(RefusalDetail(*this, StartX, StartY, EndX, EndY));

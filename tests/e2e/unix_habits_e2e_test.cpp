@@ -13,7 +13,6 @@
 #include "support/files_after.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
-#include "support/run_streams.h"
 
 namespace {
 
