@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Checks that every C++ source follows the committed .clang-format; lists the
+# files that do not and exits 1. With --fix, formats them in place instead.
+#
+#   tools/check_format.sh [--fix]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source tools/lib/packages.sh
+need_packages clang-format
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+if [[ ${1:-} == --fix ]]; then
+  clang-format -i "${sources[@]}"
+  exit 0
+fi
+unformatted=()
+for f in "${sources[@]}"; do
+  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
+done
+if ((${#unformatted[@]})); then
+  echo "Not formatted as .clang-format says (tools/check_format.sh --fix formats them):" >&2
+  printf '  %s\n' "${unformatted[@]}" >&2
+  exit 1
+fi
+echo "All ${#sources[@]} C++ sources are formatted."
