@@ -1,0 +1,91 @@
+#include "draw_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace imaging {
+
+TDrawList::TDrawList(int height, std::size_t rowSize)
+    : FHeight(height),
+      FRowSize(rowSize),
+      FBands(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows)) {}
+
+void TDrawList::Fill(const TArea& area, TColor colour) {
+  Add({area, 0, 0, colour, 0, TKind::Fill});
+}
+
+void TDrawList::Copy(const TArea& area, TSharedImage source, int sourceX, int sourceY) {
+  Add({area, sourceX, sourceY, 0, SourceIndex(std::move(source)), TKind::Copy});
+}
+
+void TDrawList::DrawSprite(const TArea& area, TSharedImage sprite, int sourceX, int sourceY,
+                           TColor key) {
+  Add({area, sourceX, sourceY, key, SourceIndex(std::move(sprite)), TKind::Sprite});
+}
+
+void TDrawList::Add(const TOp& op) {
+  if (op.Area.Right <= op.Area.Left || op.Area.Bottom <= op.Area.Top) return;
+  if (FOps.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("too many drawing operations");
+  const auto index = static_cast<std::uint32_t>(FOps.size());
+  FOps.push_back(op);
+  for (int band = op.Area.Top / kBandRows; band <= (op.Area.Bottom - 1) / kBandRows; ++band)
+    FBands[static_cast<std::size_t>(band)].push_back(index);
+}
+
+std::uint32_t TDrawList::SourceIndex(TSharedImage&& image) {
+  // Tiles and sprites come from a few hundred list images, each drawn many
+  // times: one entry per image.
+  const std::pair<const void*, const void*> key{image.View.Data, image.Runs.get()};
+  auto [it, added] = FSourceIndex.try_emplace(key, static_cast<std::uint32_t>(FSources.size()));
+  if (added) FSources.push_back(std::move(image));
+  return it->second;
+}
+
+void TDrawList::Play(const TOp& op, const TRowWindow& window) const {
+  switch (op.Kind) {
+    case TKind::Fill:
+      FillArea(window, op.Area, op.Colour);
+      break;
+    case TKind::Copy:
+      CopyArea(window, op.Area, FSources[op.Source].View, op.SourceX, op.SourceY);
+      break;
+    case TKind::Sprite: {
+      const TSharedImage& sprite = FSources[op.Source];
+      DrawSpriteArea(window, op.Area, sprite.View, *sprite.Runs, op.SourceX, op.SourceY, op.Colour);
+      break;
+    }
+  }
+}
+
+void TDrawList::PlayAll(const TRowWindow& picture) const {
+  for (const TOp& op : FOps) Play(op, picture);
+}
+
+void TDrawList::PlayBand(int band, const TRowWindow& window) const {
+  // The band's rows of window, as a window of their own.
+  const int top = band * kBandRows, bottom = std::min(FHeight, top + kBandRows);
+  const TRowWindow rows{window.Row(bottom - 1), window.RowSize, top, bottom};
+  for (std::uint32_t index : FBands[static_cast<std::size_t>(band)]) Play(FOps[index], rows);
+}
+
+void TDrawList::WriteBands(const TSink& sink) const {
+  const int bands = static_cast<int>(FBands.size());
+  if (bands == 0 || FRowSize == 0) return;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
+  // The file stores rows bottom-up: the last bands go first.
+  for (int last = bands - 1; last >= 0; last -= kBandsPerPiece) {
+    const int first = std::max(0, last - kBandsPerPiece + 1);
+    const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
+    const std::size_t size = static_cast<std::size_t>(bottom - top) * FRowSize;
+    // What no operation covers is black, and the row padding zero.
+    std::memset(buffer.data(), 0, size);
+    const TRowWindow window{buffer.data(), FRowSize, top, bottom};
+    for (int band = first; band <= last; ++band) PlayBand(band, window);
+    sink(buffer.data(), size);
+  }
+}
+
+}  // namespace imaging

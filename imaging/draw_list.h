@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "pixel_block.h"
+#include "raster.h"
+
+namespace imaging {
+
+// Pixels that a recorded operation reads. The block is shared with the
+// bitmap they came from; a bitmap that is written to while its block is
+// shared takes a copy first, so these pixels never change.
+struct TSharedImage {
+  std::shared_ptr<const TPixelBlock> Pixels;
+  TPixelView View;
+  std::shared_ptr<const std::vector<TOpaqueRun>> Runs;  // a sprite's opaque runs
+};
+
+// The drawing done on a large picture, kept as a list of operations instead
+// of pixels. Each operation is filed under the bands of kBandRows rows that
+// it touches, so that the picture can be drawn a band at a time in a buffer
+// that stays in the cache. Playing the operations of a band in recording
+// order, clipped to the band, gives the band's rows exactly as drawing them
+// at once on the whole picture would.
+class TDrawList {
+ public:
+  static constexpr int kBandRows = 16;
+  // Bands drawn into the buffer before it is handed on.
+  static constexpr int kBandsPerPiece = 4;
+
+  TDrawList(int height, std::size_t rowSize);
+
+  bool Empty() const { return FOps.empty(); }
+
+  // Areas are clipped to the picture already.
+  void Fill(const TArea& area, TColor colour);
+  void Copy(const TArea& area, TSharedImage source, int sourceX, int sourceY);
+  void DrawSprite(const TArea& area, TSharedImage sprite, int sourceX, int sourceY, TColor key);
+
+  // Plays every operation, in recording order, on a window of all the
+  // picture's rows.
+  void PlayAll(const TRowWindow& picture) const;
+
+  // The pixel data in file order, bottom row first, in pieces of whole bands
+  // each handed to sink as soon as it is drawn.
+  using TSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+  void WriteBands(const TSink& sink) const;
+
+ private:
+  enum class TKind : std::uint8_t { Fill, Copy, Sprite };
+  struct TOp {
+    TArea Area;
+    int SourceX, SourceY;  // the source pixel drawn at the area's top-left
+    TColor Colour;         // a fill's colour, a sprite's key
+    std::uint32_t Source;  // index into FSources
+    TKind Kind;
+  };
+
+  void Add(const TOp& op);
+  std::uint32_t SourceIndex(TSharedImage&& image);
+  void Play(const TOp& op, const TRowWindow& window) const;
+  void PlayBand(int band, const TRowWindow& window) const;
+
+  int FHeight;
+  std::size_t FRowSize;
+  std::vector<TOp> FOps;
+  std::vector<std::vector<std::uint32_t>> FBands;  // indices into FOps, in order
+  std::vector<TSharedImage> FSources;
+  std::map<std::pair<const void*, const void*>, std::uint32_t> FSourceIndex;
+};
+
+}  // namespace imaging
