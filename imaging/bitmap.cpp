@@ -48,7 +48,7 @@ void TBitmap::Reallocate(int width, int height) {
       rowSize > std::numeric_limits<std::size_t>::max() / 2 / static_cast<std::size_t>(height))
     throw std::bad_alloc();
   if (size > 0 && size >= gRecordingThreshold) {
-    FDrawing = std::make_unique<TDrawList>(height, rowSize);
+    FDrawing = std::make_unique<TDrawList>(width, height, rowSize);
     FPixels.reset();
   } else {
     FDrawing.reset();

@@ -43,7 +43,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   const TArea area{dx, dy, dx + w, dy + h};
   TDrawList* drawing = FBitmap.Drawing();
   if (drawing && &src != &FBitmap) {
-    drawing->Copy(area, src.Share(), sx, sy);
+    drawing->Copy(area, src, sx, sy);
   } else {
     // The destination first: when source and destination are one bitmap,
     // the source then reads the block that is written.
@@ -62,7 +62,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   const TArea area{x + x0, y + y0, x + x1, y + y1};
   TDrawList* drawing = FBitmap.Drawing();
   if (drawing && &graphic != &FBitmap) {
-    drawing->DrawSprite(area, graphic.Share(), x0, y0, graphic.TransparentColor);
+    drawing->DrawSprite(area, graphic, x0, y0, graphic.TransparentColor);
   } else {
     const TRowWindow window = FBitmap.WritableWindow();
     DrawSpriteArea(window, area, graphic.View(), graphic.OpaqueRuns(), x0, y0,

@@ -1,5 +1,7 @@
 #include "draw_list.h"
 
+#include "bitmap.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,8 +9,9 @@
 
 namespace imaging {
 
-TDrawList::TDrawList(int height, std::size_t rowSize)
-    : FHeight(height),
+TDrawList::TDrawList(int width, int height, std::size_t rowSize)
+    : FWidth(width),
+      FHeight(height),
       FRowSize(rowSize),
       FBands(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows)) {}
 
@@ -16,13 +19,13 @@ void TDrawList::Fill(const TArea& area, TColor colour) {
   Add({area, 0, 0, colour, 0, TKind::Fill});
 }
 
-void TDrawList::Copy(const TArea& area, TSharedImage source, int sourceX, int sourceY) {
-  Add({area, sourceX, sourceY, 0, SourceIndex(std::move(source)), TKind::Copy});
+void TDrawList::Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY) {
+  Add({area, sourceX, sourceY, 0, SourceIndex(source, false), TKind::Copy});
 }
 
-void TDrawList::DrawSprite(const TArea& area, TSharedImage sprite, int sourceX, int sourceY,
+void TDrawList::DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY,
                            TColor key) {
-  Add({area, sourceX, sourceY, key, SourceIndex(std::move(sprite)), TKind::Sprite});
+  Add({area, sourceX, sourceY, key, SourceIndex(sprite, true), TKind::Sprite});
 }
 
 void TDrawList::Add(const TOp& op) {
@@ -31,16 +34,28 @@ void TDrawList::Add(const TOp& op) {
     throw std::length_error("too many drawing operations");
   const auto index = static_cast<std::uint32_t>(FOps.size());
   FOps.push_back(op);
-  for (int band = op.Area.Top / kBandRows; band <= (op.Area.Bottom - 1) / kBandRows; ++band)
-    FBands[static_cast<std::size_t>(band)].push_back(index);
+  for (int b = op.Area.Top / kBandRows; b <= (op.Area.Bottom - 1) / kBandRows; ++b) {
+    TBand& band = FBands[static_cast<std::size_t>(b)];
+    band.Ops.push_back(index);
+    const bool allRows =
+        op.Area.Top <= b * kBandRows && op.Area.Bottom >= std::min(FHeight, (b + 1) * kBandRows);
+    if (op.Kind != TKind::Sprite && allRows && op.Area.Left <= band.CoveredTo)
+      band.CoveredTo = std::max(band.CoveredTo, op.Area.Right);
+  }
 }
 
-std::uint32_t TDrawList::SourceIndex(TSharedImage&& image) {
+std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite) {
   // Tiles and sprites come from a few hundred list images, each drawn many
-  // times: one entry per image.
-  const std::pair<const void*, const void*> key{image.View.Data, image.Runs.get()};
+  // times: one entry per image. An image keeps its pixels and runs while they
+  // are shared, so their addresses name it.
+  const std::pair<const void*, const void*> key{image.View().Data,
+                                                sprite ? &image.OpaqueRuns() : nullptr};
   auto [it, added] = FSourceIndex.try_emplace(key, static_cast<std::uint32_t>(FSources.size()));
-  if (added) FSources.push_back(std::move(image));
+  if (added) {
+    TSharedImage shared = image.Share();
+    if (!sprite) shared.Runs.reset();
+    FSources.push_back(std::move(shared));
+  }
   return it->second;
 }
 
@@ -68,7 +83,7 @@ void TDrawList::PlayBand(int band, const TRowWindow& window) const {
   // The band's rows of window, as a window of their own.
   const int top = band * kBandRows, bottom = std::min(FHeight, top + kBandRows);
   const TRowWindow rows{window.Row(bottom - 1), window.RowSize, top, bottom};
-  for (std::uint32_t index : FBands[static_cast<std::size_t>(band)]) Play(FOps[index], rows);
+  for (std::uint32_t index : FBands[static_cast<std::size_t>(band)].Ops) Play(FOps[index], rows);
 }
 
 void TDrawList::WriteBands(const TSink& sink) const {
@@ -80,10 +95,21 @@ void TDrawList::WriteBands(const TSink& sink) const {
     const int first = std::max(0, last - kBandsPerPiece + 1);
     const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
     const std::size_t size = static_cast<std::size_t>(bottom - top) * FRowSize;
-    // What no operation covers is black, and the row padding zero.
-    std::memset(buffer.data(), 0, size);
     const TRowWindow window{buffer.data(), FRowSize, top, bottom};
-    for (int band = first; band <= last; ++band) PlayBand(band, window);
+    for (int band = first; band <= last; ++band) {
+      // What no operation covers is black, and the row padding zero.
+      const int bandTop = band * kBandRows, bandBottom = std::min(FHeight, bandTop + kBandRows);
+      const std::size_t pixelBytes = 3 * static_cast<std::size_t>(FWidth);
+      if (FBands[static_cast<std::size_t>(band)].CoveredTo >= FWidth) {
+        if (pixelBytes < FRowSize)
+          for (int y = bandTop; y < bandBottom; ++y)
+            std::memset(window.Row(y) + pixelBytes, 0, FRowSize - pixelBytes);
+      } else {
+        std::memset(window.Row(bandBottom - 1), 0,
+                    static_cast<std::size_t>(bandBottom - bandTop) * FRowSize);
+      }
+      PlayBand(band, window);
+    }
     sink(buffer.data(), size);
   }
 }

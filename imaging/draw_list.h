@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +12,8 @@
 #include "raster.h"
 
 namespace imaging {
+
+class TBitmap;
 
 // Pixels that a recorded operation reads. The block is shared with the
 // bitmap they came from; a bitmap that is written to while its block is
@@ -34,14 +36,15 @@ class TDrawList {
   // Bands drawn into the buffer before it is handed on.
   static constexpr int kBandsPerPiece = 4;
 
-  TDrawList(int height, std::size_t rowSize);
+  TDrawList(int width, int height, std::size_t rowSize);
 
   bool Empty() const { return FOps.empty(); }
 
   // Areas are clipped to the picture already.
   void Fill(const TArea& area, TColor colour);
-  void Copy(const TArea& area, TSharedImage source, int sourceX, int sourceY);
-  void DrawSprite(const TArea& area, TSharedImage sprite, int sourceX, int sourceY, TColor key);
+  // The source's pixels, and a sprite's opaque runs, are shared, not copied.
+  void Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY);
+  void DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY, TColor key);
 
   // Plays every operation, in recording order, on a window of all the
   // picture's rows.
@@ -63,16 +66,27 @@ class TDrawList {
   };
 
   void Add(const TOp& op);
-  std::uint32_t SourceIndex(TSharedImage&& image);
+  std::uint32_t SourceIndex(const TBitmap& image, bool sprite);
   void Play(const TOp& op, const TRowWindow& window) const;
   void PlayBand(int band, const TRowWindow& window) const;
 
-  int FHeight;
+  int FWidth, FHeight;
   std::size_t FRowSize;
   std::vector<TOp> FOps;
-  std::vector<std::vector<std::uint32_t>> FBands;  // indices into FOps, in order
+  struct TBand {
+    std::vector<std::uint32_t> Ops;  // indices into FOps, in recording order
+    // Columns 0 ... CoveredTo - 1 of every row of the band are drawn over by
+    // a fill or a copy: what was there before them never shows.
+    int CoveredTo = 0;
+  };
+  std::vector<TBand> FBands;
   std::vector<TSharedImage> FSources;
-  std::map<std::pair<const void*, const void*>, std::uint32_t> FSourceIndex;
+  struct TKeyHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& k) const {
+      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+  };
+  std::unordered_map<std::pair<const void*, const void*>, std::uint32_t, TKeyHash> FSourceIndex;
 };
 
 }  // namespace imaging

@@ -143,6 +143,17 @@ TEST_P(FailingWrite, SaveMapLeavesNoFileAndNoScratchFile) {
   EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
 }
 
+TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFile) {
+  // Recorded whatever its size, so that the picture goes out in many pieces.
+  const std::size_t threshold = imaging::SetRecordingThresholdForTesting(0);
+  FMap->RenderMap(0, 0, 37, 27, "Y");
+  imaging::SetRecordingThresholdForTesting(threshold);
+  ASSERT_TRUE(FMap->MapBitmap);
+  ASSERT_NE(FMap->MapBitmap->Drawing(), nullptr);
+  SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
+  EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+}
+
 TEST_P(FailingWrite, SaveMiniMapLeavesNoFileAndNoScratchFile) {
   FMap->RenderMiniMap();
   SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, FDir / "out.bmp");
