@@ -1,46 +1,38 @@
 // The Sorbenil run: the whole map at one pixel a cell.
-#include "app/application.h"
-#include "app/run_checks.h"
-#include "app/sysutils.h"
+#include "app/help_texts.h"
+#include "app/run_steps.h"
 #include "app/umain.h"
-#include "imaging/errors.h"
+#include "base/errors.h"
 #include "map/umap.h"
+#include "map/usage_texts.h"
+#include "widgets/application.h"
 
 namespace umain {
-namespace {
 
-const char* const kUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
-
-}  // namespace
-
-void SorbenilRun(TfrmKelvane& /*form*/) {
+void SorbenilRun() {
   widgets::TApplication& app = widgets::Application;
+  if (AnswerHelpOrVersion("sorbenil", kSorbenilHelp)) return;
   bool failed = false;
   if (app.ParamCount() < 2) {
+    // Deliberately not the end of the run: it goes on to the map check with
+    // whatever parameters there are, so a missing map is named as well (its
+    // message closes at once, as termination is already requested).
     failed = true;
-    ShowRunError(std::string("Error: Wrong number of paramiters specified. ") + kUsage);
-    app.Terminate();
+    FailRun(WrongNumberText(umap::kSorbenilUsage));
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);
-  if (!widgets::FileExists(mapPath)) {
-    failed = true;
-    ShowRunError("Error: Map file " + mapPath + " does not exist. " + kUsage);
-    app.Terminate();
-  } else {
-    RefuseOutputOverMap(mapPath, outputPath);
-  }
-  widgets::ClearOutputPath(outputPath);
+  if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage)) failed = true;
   if (failed) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath);
   if (map.MapWidth <= 1 || map.MapHeight <= 1)
-    throw imaging::Exception("Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
-                             std::to_string(map.MapHeight) +
-                             " cells; the minimap leaves out the last column and row, so it has no pixel "
-                             "to draw and no picture is written");
+    throw base::Exception("Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
+                          std::to_string(map.MapHeight) +
+                          " cells; the minimap leaves out the last column and row, so it has no pixel "
+                          "to draw and no picture is written");
   map.RenderMiniMap();
   map.SaveMiniMap(outputPath);
   app.ExitCode = 0;

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/application.h"
+#include "widgets/application.h"
 #include "app/form_stream.h"
-#include "app/resources.h"
+#include "base/resources.h"
 
 namespace umain {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 TRun gRun = nullptr;
 
 // Unit initialisation: the form stream is registered before any form exists.
-const bool gRegistered = [] {
-  widgets::RegisterResource(
+[[maybe_unused]] const bool gRegistered = [] {
+  base::RegisterResource(
       "TfrmKelvane", "FORMDATA",
       std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
   return true;
@@ -32,21 +32,20 @@ TfrmKelvane::TfrmKelvane() : TForm("TfrmKelvane") {
   BindComponent("ilTiles3", ilTiles3);
   BindComponent("ilTrees", ilTrees);
   BindComponent("tmrFirstRun", tmrFirstRun);
-  BindMethod("tmrFirstRunTimer", [this](imaging::TComponent& sender) { tmrFirstRunTimer(sender); });
+  BindMethod("tmrFirstRunTimer", [this](base::TComponent& sender) { tmrFirstRunTimer(sender); });
   LoadFromResource();
 }
 
-void TfrmKelvane::tmrFirstRunTimer(imaging::TComponent& /*Sender*/) {
+void TfrmKelvane::tmrFirstRunTimer(base::TComponent& /*Sender*/) {
   tmrFirstRun->Enabled = false;
   // Failed until the picture is written.
   widgets::Application.ExitCode = 1;
-  if (gRun) gRun(*this);
+  if (gRun) gRun();
 }
 
 void SetRun(TRun run) { gRun = run; }
 
 void ProgramMain(int argc, char** argv, TRun run) {
-  (void)gRegistered;
   SetRun(run);
   widgets::Application.Initialize(argc, argv);
   try {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/forms.h"
-#include "app/timer.h"
+#include "widgets/forms.h"
+#include "widgets/timer.h"
 #include "imaging/image_list.h"
 
 // Unit umain: the program's one form, its timer handler and the runs.
@@ -19,16 +19,16 @@ class TfrmKelvane : public widgets::TForm {
   imaging::TImageList* ilTrees = nullptr;
   widgets::TTimer* tmrFirstRun = nullptr;
 
-  void tmrFirstRunTimer(imaging::TComponent& Sender);
+  void tmrFirstRunTimer(base::TComponent& Sender);
 };
 
 // The program-wide form reference, set when the form is created.
 extern TfrmKelvane* frmKelvane;
 
 // The work the handler does; each program names its own.
-using TRun = void (*)(TfrmKelvane& form);
-void KelvaneRun(TfrmKelvane& form);
-void SorbenilRun(TfrmKelvane& form);
+using TRun = void (*)();
+void KelvaneRun();
+void SorbenilRun();
 
 // The program: initialise the application, create the form, run the loop.
 // Ends the process with status 0 once the picture is written, 1 otherwise.

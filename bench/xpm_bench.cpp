@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/component_stream.h"
+#include "base/component_stream.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
 
@@ -90,10 +90,10 @@ void BM_ReadKelvaneFormStream(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const widgets::TStreamComponent root = widgets::ReadComponentStream(stream);
+    const base::TStreamComponent root = base::ReadComponentStream(stream);
     int images = 0;
-    for (const widgets::TStreamComponent& c : root.Children) {
-      for (const widgets::TStreamProperty& p : c.Properties) {
+    for (const base::TStreamComponent& c : root.Children) {
+      for (const base::TStreamProperty& p : c.Properties) {
         if (p.Name != "Bitmap") continue;
         imaging::TImageList list;
         imaging::ReadImageListData(p.Value.Binary, list);

@@ -14,9 +14,9 @@
 
 #include "app/umain.h"
 #include "imaging/bitmap.h"
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
 #include "imaging/image_list.h"
-#include "imaging/errors.h"
+#include "base/errors.h"
 #include "map/umap.h"
 
 namespace {
@@ -78,12 +78,12 @@ void CheckMiniMap(const umap::TMapData& map) {
       if (picture.Pixel(p, q) != palette.Image(map.Tile(p + 1, q + 1).TileIndex).Pixel(0, 0)) std::abort();
 }
 
-imaging::TRecordingDialogBackend gDialogs;
+widgets::TRecordingDialogBackend gDialogs;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  imaging::SetDialogBackend(&gDialogs);
+  widgets::SetDialogBackend(&gDialogs);
   // The form lives as long as the process, as in the program.
   new umain::TfrmKelvane;
   return 0;
@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.Replace(data + kRectangleBytes, size - kRectangleBytes);
 
   gDialogs.Dialogs.clear();
-  imaging::ResetTermination();
+  widgets::ResetTermination();
   auto map = std::make_unique<umap::TMapData>();
   try {
     map->LoadMap(file.Path);
-  } catch (const imaging::Exception&) {
+  } catch (const base::Exception&) {
     // Headers the grid cannot hold are refused; nothing is drawn from them.
     return 0;
   }
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A refused rectangle is reported and draws nothing; an accepted one is
   // drawn at 16 x 16 pixels a cell.
   if (!map->MapBitmap) {
-    if (gDialogs.Dialogs.size() != 1 || !imaging::TerminationRequested()) std::abort();
+    if (gDialogs.Dialogs.size() != 1 || !widgets::TerminationRequested()) std::abort();
   } else if (map->MapBitmap->Width() != (endX - startX + 1) * 16 || map->MapBitmap->Height() != (endY - startY + 1) * 16) {
     std::abort();
   }

@@ -5,21 +5,21 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/component_stream.h"
-#include "app/resources.h"
+#include "base/component_stream.h"
+#include "base/resources.h"
 #include "app/umain.h"
-#include "imaging/errors.h"
+#include "base/errors.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
 
 namespace {
 
-bool SameValue(const widgets::TStreamValue& a, const widgets::TStreamValue& b) {
+bool SameValue(const base::TStreamValue& a, const base::TStreamValue& b) {
   return a.Kind == b.Kind && a.Integer == b.Integer && a.Boolean == b.Boolean && a.Text == b.Text &&
          a.SetItems == b.SetItems && std::equal(a.Binary.begin(), a.Binary.end(), b.Binary.begin(), b.Binary.end());
 }
 
-bool SameComponent(const widgets::TStreamComponent& a, const widgets::TStreamComponent& b) {
+bool SameComponent(const base::TStreamComponent& a, const base::TStreamComponent& b) {
   if (a.ClassName != b.ClassName || a.Name != b.Name || a.Properties.size() != b.Properties.size() ||
       a.Children.size() != b.Children.size())
     return false;
@@ -31,13 +31,13 @@ bool SameComponent(const widgets::TStreamComponent& a, const widgets::TStreamCom
   return true;
 }
 
-void ReadBinaryValues(const widgets::TStreamComponent& c) {
+void ReadBinaryValues(const base::TStreamComponent& c) {
   for (const auto& p : c.Properties) {
-    if (p.Value.Kind != widgets::TValueKind::Binary) continue;
+    if (p.Value.Kind != base::TValueKind::Binary) continue;
     imaging::TImageList list;
     try {
       imaging::ReadImageListData(p.Value.Binary, list);
-    } catch (const imaging::EReadError&) {
+    } catch (const base::EReadError&) {
     }
   }
   for (const auto& child : c.Children) ReadBinaryValues(child);
@@ -51,25 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   imaging::TImageList list;
   try {
     imaging::ReadImageListData(bytes, list);
-  } catch (const imaging::EReadError&) {
+  } catch (const base::EReadError&) {
   }
 
-  widgets::TStreamComponent root;
+  base::TStreamComponent root;
   try {
-    root = widgets::ReadComponentStream(bytes);
-  } catch (const imaging::EReadError&) {
+    root = base::ReadComponentStream(bytes);
+  } catch (const base::EReadError&) {
     return 0;
   }
   // What was read is written back the same.
-  const auto written = widgets::WriteComponentStream(root);
-  if (!SameComponent(widgets::ReadComponentStream(written), root)) std::abort();
+  const auto written = base::WriteComponentStream(root);
+  if (!SameComponent(base::ReadComponentStream(written), root)) std::abort();
   ReadBinaryValues(root);
 
   // The program's form created from these bytes.
-  widgets::RegisterResource("TfrmKelvane", "FORMDATA", bytes);
+  base::RegisterResource("TfrmKelvane", "FORMDATA", bytes);
   try {
     umain::TfrmKelvane form;
-  } catch (const imaging::Exception&) {
+  } catch (const base::Exception&) {
   }
   umain::frmKelvane = nullptr;
   return 0;

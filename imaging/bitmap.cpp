@@ -1,12 +1,12 @@
-#include "bitmap.h"
+#include "imaging/bitmap.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "bmp_writer.h"
-#include "canvas.h"
-#include "errors.h"
+#include "imaging/bmp_writer.h"
+#include "imaging/canvas.h"
+#include "base/errors.h"
 
 namespace imaging {
 namespace {

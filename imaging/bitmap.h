@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "colour.h"
-#include "draw_list.h"
-#include "pixel_block.h"
-#include "raster.h"
+#include "imaging/colour.h"
+#include "imaging/draw_list.h"
+#include "imaging/pixel_block.h"
+#include "imaging/raster.h"
 
 namespace imaging {
 

@@ -1,10 +1,10 @@
-#include "canvas.h"
+#include "imaging/canvas.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "bitmap.h"
-#include "raster.h"
+#include "imaging/bitmap.h"
+#include "imaging/raster.h"
 
 namespace imaging {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour.h"
+#include "imaging/colour.h"
 
 namespace imaging {
 

@@ -1,6 +1,6 @@
-#include "draw_list.h"
+#include "imaging/draw_list.h"
 
-#include "bitmap.h"
+#include "imaging/bitmap.h"
 
 #include <algorithm>
 #include <cstring>

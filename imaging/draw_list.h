@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "pixel_block.h"
-#include "raster.h"
+#include "imaging/pixel_block.h"
+#include "imaging/raster.h"
 
 namespace imaging {
 

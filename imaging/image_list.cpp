@@ -1,14 +1,14 @@
-#include "image_list.h"
+#include "imaging/image_list.h"
 
 #include <string>
 
-#include "errors.h"
+#include "base/errors.h"
 
 namespace imaging {
 
 const TBitmap& TImageList::Image(int index) const {
   if (index < 0 || index >= Count())
-    throw EListError("Image list index (" + std::to_string(index) + ") out of bounds");
+    throw base::EListError("Image list index (" + std::to_string(index) + ") out of bounds");
   return *FImages[static_cast<std::size_t>(index)];
 }
 

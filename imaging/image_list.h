@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "bitmap.h"
-#include "component.h"
+#include "imaging/bitmap.h"
+#include "base/component.h"
 
 namespace imaging {
 
 // An ordered list of images. Each image keeps the size it was read with,
 // whatever the nominal Width and Height say.
-class TImageList : public TComponent {
+class TImageList : public base::TComponent {
  public:
   int Width = 16;
   int Height = 16;

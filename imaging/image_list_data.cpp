@@ -1,12 +1,13 @@
-#include "image_list_data.h"
+#include "imaging/image_list_data.h"
 
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "errors.h"
-#include "xpm.h"
+#include "base/bytes.h"
+#include "base/errors.h"
+#include "imaging/xpm.h"
 
 namespace imaging {
 namespace {
@@ -14,16 +15,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 14;
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw EReadError("Invalid image list data: " + what);
-}
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-void WriteU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  throw base::EReadError("Invalid image list data: " + what);
 }
 
 int NominalSide(std::uint32_t v, const char* which) {
@@ -38,9 +30,9 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list) {
   list.Clear();
   if (data.size() < 2 || data[0] != 'l' || data[1] != 'i') Fail("wrong signature");
   if (data.size() < kHeaderSize) Fail("truncated header");
-  const std::uint32_t count = ReadU32(data.data() + 2);
-  const int width = NominalSide(ReadU32(data.data() + 6), "width");
-  const int height = NominalSide(ReadU32(data.data() + 10), "height");
+  const std::uint32_t count = base::GetLE32(data.data() + 2);
+  const int width = NominalSide(base::GetLE32(data.data() + 6), "width");
+  const int height = NominalSide(base::GetLE32(data.data() + 10), "height");
   // Each record takes at least its length field.
   if (count > (data.size() - kHeaderSize) / 4)
     Fail("truncated: " + std::to_string(count) + " images announced");
@@ -50,7 +42,7 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list) {
   std::size_t pos = kHeaderSize;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (data.size() - pos < 4) Fail("truncated at image " + std::to_string(i));
-    const std::uint32_t length = ReadU32(data.data() + pos);
+    const std::uint32_t length = base::GetLE32(data.data() + pos);
     pos += 4;
     if (length > data.size() - pos) Fail("truncated in image " + std::to_string(i));
     const std::string_view document(reinterpret_cast<const char*>(data.data() + pos), length);
@@ -78,11 +70,11 @@ std::vector<std::uint8_t> WriteImageListData(int width, int height,
   out.reserve(size);
   out.push_back('l');
   out.push_back('i');
-  WriteU32(out, static_cast<std::uint32_t>(documents.size()));
-  WriteU32(out, static_cast<std::uint32_t>(width));
-  WriteU32(out, static_cast<std::uint32_t>(height));
+  base::AppendLE(out, documents.size(), 4);
+  base::AppendLE(out, static_cast<std::uint32_t>(width), 4);
+  base::AppendLE(out, static_cast<std::uint32_t>(height), 4);
   for (const std::string& d : documents) {
-    WriteU32(out, static_cast<std::uint32_t>(d.size()));
+    base::AppendLE(out, d.size(), 4);
     out.insert(out.end(), d.begin(), d.end());
   }
   return out;

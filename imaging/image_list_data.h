@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image_list.h"
+#include "imaging/image_list.h"
 
 namespace imaging {
 

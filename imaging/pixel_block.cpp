@@ -1,33 +1,19 @@
-#include "pixel_block.h"
-
-#include <sys/mman.h>
+#include "imaging/pixel_block.h"
 
 #include <cstdlib>
 #include <new>
 #include <utility>
 
+#include "base/huge_pages.h"
+
 namespace imaging {
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-}  // namespace
 
 TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
   if (size == 0) return;
-  if (size >= kHugePage) {
-    // Over-map by one huge page so that the block can start on a boundary.
-    const std::size_t length = size + kHugePage;
-    void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping != MAP_FAILED) {
-      auto base = reinterpret_cast<std::uintptr_t>(mapping);
-      auto aligned = (base + kHugePage - 1) & ~(kHugePage - 1);
-      FData = reinterpret_cast<std::uint8_t*>(aligned);
-      FMapping = mapping;
-      FMappingSize = length;
-      ::madvise(FData, size, MADV_HUGEPAGE);
-      return;
-    }
+  if (size >= base::kHugePageSize) {
+    FData = static_cast<std::uint8_t*>(base::MapHugePages(size));
+    FMapped = FData != nullptr;
+    if (FMapped) return;
   }
   FData = static_cast<std::uint8_t*>(std::calloc(size, 1));
   if (!FData) throw std::bad_alloc();
@@ -38,29 +24,27 @@ TPixelBlock::~TPixelBlock() { Release(); }
 TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)),
       FSize(std::exchange(other.FSize, 0)),
-      FMapping(std::exchange(other.FMapping, nullptr)),
-      FMappingSize(std::exchange(other.FMappingSize, 0)) {}
+      FMapped(std::exchange(other.FMapped, false)) {}
 
 TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
   if (this != &other) {
     Release();
     FData = std::exchange(other.FData, nullptr);
     FSize = std::exchange(other.FSize, 0);
-    FMapping = std::exchange(other.FMapping, nullptr);
-    FMappingSize = std::exchange(other.FMappingSize, 0);
+    FMapped = std::exchange(other.FMapped, false);
   }
   return *this;
 }
 
 void TPixelBlock::Release() noexcept {
-  if (FMapping) {
-    ::munmap(FMapping, FMappingSize);
+  if (FMapped) {
+    base::UnmapHugePages(FData, FSize);
   } else {
     std::free(FData);
   }
   FData = nullptr;
-  FMapping = nullptr;
-  FSize = FMappingSize = 0;
+  FSize = 0;
+  FMapped = false;
 }
 
 }  // namespace imaging

@@ -26,8 +26,7 @@ class TPixelBlock {
 
   std::uint8_t* FData = nullptr;
   std::size_t FSize = 0;
-  void* FMapping = nullptr;  // set when the block is a mapping of FMappingSize bytes
-  std::size_t FMappingSize = 0;
+  bool FMapped = false;  // mapped in huge pages rather than allocated
 };
 
 }  // namespace imaging

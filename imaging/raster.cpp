@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "imaging/raster.h"
 
 #include <algorithm>
 #include <cstring>

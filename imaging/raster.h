@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour.h"
+#include "imaging/colour.h"
 
 namespace imaging {
 

@@ -1,4 +1,4 @@
-#include "xpm.h"
+#include "imaging/xpm.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "base/text.h"
 
 namespace imaging {
 namespace {
@@ -64,16 +66,6 @@ bool DecodeHex(std::string_view digits, TColor& colour) {
   return true;
 }
 
-bool SameNoCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 struct TColourEntry {
   std::string_view Keys;
   std::string_view Value;
@@ -89,13 +81,13 @@ void DecodeColourValue(TColourEntry& entry, int number) {
   static constexpr TName kNames[] = {{"black", 0x000000}, {"yellow", 0xFFFF00}, {"gold", 0xFFD700}};
   const std::string_view v = entry.Value;
   if (!v.empty() && v[0] == '#' && DecodeHex(v.substr(1), entry.Colour)) return;
-  if (SameNoCase(v, "none")) {
+  if (base::SameTextAscii(v, "none")) {
     entry.Transparent = true;
     entry.Colour = 0;
     return;
   }
   for (const TName& name : kNames) {
-    if (SameNoCase(v, name.Name)) {
+    if (base::SameTextAscii(v, name.Name)) {
       entry.Colour = name.Colour;
       return;
     }

@@ -4,16 +4,16 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmap.h"
-#include "colour.h"
-#include "errors.h"
+#include "imaging/bitmap.h"
+#include "imaging/colour.h"
+#include "base/errors.h"
 
 namespace imaging {
 
 // A document that is not a readable XPM 3 image.
-class EXpmError : public Exception {
+class EXpmError : public base::Exception {
  public:
-  using Exception::Exception;
+  using base::Exception::Exception;
 };
 
 struct TXpmColour {

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <string>
 
-#include "app/sysutils.h"
-#include "imaging/dialogs.h"
+#include "base/io_error.h"
+#include "base/output_path.h"
+#include "base/sysutils.h"
+#include "widgets/dialogs.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 
@@ -17,14 +19,21 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kRecordSize = 23;
-// Every read past the end of the file yields this byte.
+// Every read past the end of the file yields this byte, and that is not an
+// error. Deliberate: a short file reads on as if it were padded with 26 (the
+// old end-of-file mark), and the maps people have made rely on it, an empty
+// file drawing as a 26 x 26 map among them.
 constexpr std::uint8_t kPastEnd = 26;
 
 // Closes the descriptor on every way out of LoadMap.
 class TMapFile {
  public:
-  TMapFile(const std::string& path) : FPath(path), FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (FFd < 0) throw IoError(errno, FPath);
+  // "-" reads standard input, through a descriptor of its own.
+  TMapFile(const std::string& path)
+      : FPath(path),
+        FFd(base::IsStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (FFd < 0) throw base::IoError(errno, FPath);
   }
   ~TMapFile() {
     if (FFd >= 0) ::close(FFd);
@@ -53,7 +62,7 @@ class TMapFile {
   void Close() {
     int fd = FFd;
     FFd = -1;
-    if (::close(fd) != 0) throw IoError(errno, FPath);
+    if (::close(fd) != 0) throw base::IoError(errno, FPath);
   }
 
  private:
@@ -64,8 +73,8 @@ class TMapFile {
 }  // namespace
 
 void TMapData::LoadMap(const std::string& path) {
-  if (!widgets::FileExists(path)) {
-    imaging::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
+  if (!base::FileExists(path)) {
+    widgets::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
     return;
   }
   // The whole path is opened: a shortened one could name another file than
@@ -75,17 +84,22 @@ void TMapData::LoadMap(const std::string& path) {
   std::uint8_t header[kHeaderSize];
   int failed = 0;
   std::size_t got = file.Fill(header, kHeaderSize, failed);
-  if (failed) throw IoError(failed, path);
+  if (failed) throw base::IoError(failed, path);
   for (std::size_t i = got; i < kHeaderSize; ++i) header[i] = kPastEnd;
 
+  // Width and height are one byte each, with three ignored bytes after each:
+  // the format stores them so, and bytes 1 to 3 and 5 to 7 hold whatever the
+  // tool that wrote the map left there, so they must not count.
   const int width = header[0];
   const int height = header[4];
   CheckMapSize(path, width, height);
   MapWidth = width;
   MapHeight = height;
 
-  // A height of 0 still reads one record, into cell (1, 1). The records are
-  // read in chunks and stored as they arrive; bytes past the end read as 26.
+  // Deliberate: a height of 0 still reads one record, into cell (1, 1), as
+  // the reading loop has always run at least once; what such a map draws
+  // (nothing) depends on it. The records are read in chunks and stored as
+  // they arrive; bytes past the end read as 26.
   const std::size_t records = height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   constexpr std::size_t kChunkRecords = 2048;
   std::uint8_t chunk[kChunkRecords * kRecordSize];
@@ -113,7 +127,7 @@ void TMapData::LoadMap(const std::string& path) {
       ++x;
     }
   }
-  if (failed) throw IoError(failed, path);
+  if (failed) throw base::IoError(failed, path);
   file.Close();
 }
 

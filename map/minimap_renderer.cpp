@@ -1,6 +1,6 @@
 // RenderMiniMap and SaveMiniMap: the whole map at one pixel a cell.
-#include "app/umain.h"
 #include "imaging/canvas.h"
+#include "map/form_images.h"
 #include "map/umap.h"
 
 namespace umap {
@@ -19,7 +19,10 @@ void TMapData::RenderMiniMap() {
   canvas.Brush.Color = imaging::clBlack;
   canvas.FillRect(imaging::Rect(0, 0, MiniMapBitmap->Width(), MiniMapBitmap->Height()));
 
-  const imaging::TImageList& palette = *umain::frmKelvane->ilMiniMapTiles;
+  const imaging::TImageList& palette = MiniMapImages();
+  // Deliberately one column and one row short: the last column and row of a
+  // map are never drawn, in the minimap as in the region picture, so pixel
+  // (p, q) is the cell that the region picture calls column p, row q.
   for (int y = 1; y <= MapHeight - 1; ++y) {
     for (int x = 1; x <= MapWidth - 1; ++x) {
       palette.GetBitmap(Tile(x, y).TileIndex, scratch);

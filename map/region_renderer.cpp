@@ -1,23 +1,38 @@
 // RenderMap and SaveMap: the region picture at 16 x 16 pixels a cell.
-#include "app/umain.h"
+#include "base/text.h"
 #include "imaging/canvas.h"
-#include "imaging/dialogs.h"
+#include "map/form_images.h"
 #include "map/umap.h"
+#include "map/usage_texts.h"
+#include "widgets/dialogs.h"
 
 namespace umap {
 namespace {
 
+// Deliberately strict: the last column and row of the map are never drawn,
+// and a rectangle needs at least two columns and two rows (start < end), so
+// a one-cell rectangle is refused. Callers have always picked rectangles by
+// these rules, and pictures of the same rectangle must stay the same size.
 bool RectangleAccepted(const TMapData& map, std::int32_t sx, std::int32_t sy, std::int32_t ex,
                        std::int32_t ey) {
   return 0 <= sx && sx < ex && ex < map.MapWidth - 1 && 0 <= sy && sy < ey && ey < map.MapHeight - 1;
 }
 
-bool ShowTreesRequested(const std::string& showTrees) {
-  std::string upper = showTrees;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper == "Y";
+// The line that says why a rectangle was refused and what can be drawn.
+std::string RefusalDetail(const TMapData& map, std::int32_t sx, std::int32_t sy, std::int32_t ex,
+                          std::int32_t ey) {
+  auto text = [](std::int64_t v) { return std::to_string(v); };
+  std::string detail = "the map is " + text(map.MapWidth) + " x " + text(map.MapHeight) + " cells; ";
+  if (map.MapWidth < 3 || map.MapHeight < 3) {
+    detail += "its last column and row are never drawn, so it has no rectangle of at least 2 x 2 cells to draw";
+  } else {
+    detail += "columns 0 to " + text(map.MapWidth - 2) + " and rows 0 to " + text(map.MapHeight - 2) +
+              " can be drawn, at least 2 of each";
+  }
+  return detail + "; asked for columns " + text(sx) + " to " + text(ex) + ", rows " + text(sy) + " to " + text(ey);
 }
+
+bool ShowTreesRequested(const std::string& showTrees) { return base::AsciiUpperCase(showTrees) == "Y"; }
 
 }  // namespace
 
@@ -26,16 +41,31 @@ void TMapData::CopyMapTile(int x, int y, imaging::TBitmap& source) {
                                imaging::Rect(0, 0, kCellPixels, kCellPixels));
 }
 
+void TMapData::TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& tile) {
+  const imaging::TImageList* const sets[4] = {&TileSetImages(0), &TileSetImages(1), &TileSetImages(2),
+                                              &TileSetImages(3)};
+  for (int y = StartY + 1; y <= EndY + 1; ++y) {
+    for (int x = StartX + 1; x <= EndX + 1; ++x) {
+      const TMapTile& cell = Tile(x, y);
+      sets[cell.TileSet]->GetBitmap(cell.TileIndex, tile);
+      CopyMapTile((x - StartX - 1) * kCellPixels, (y - StartY - 1) * kCellPixels, tile);
+    }
+  }
+}
+
 void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
                          const std::string& ShowTrees) {
   if (!RectangleAccepted(*this, StartX, StartY, EndX, EndY)) {
-    imaging::MessageDlg(
-        "Error: X Y paramiters are out of range. Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> "
-        "<Input Map File> <Output bitmap file> <Start X> <Start Y> <End X> <End Y>",
-        imaging::mtError, imaging::Buttons(imaging::mbOK));
-    imaging::RequestTermination();
+    // The text, "paramiters" included, is what scripts have always matched;
+    // the detail goes on a line of its own.
+    widgets::MessageDlg(std::string("Error: X Y paramiters are out of range. ") + kKelvaneUsage,
+                        widgets::mtError, widgets::Buttons(widgets::mbOK));
+    widgets::ShowNote(RefusalDetail(*this, StartX, StartY, EndX, EndY));
+    widgets::RequestTermination();
     return;
   }
+  // The two working bitmaps live for this call only: the tile pass copies
+  // each tile into one, the tree pass each sprite into the other.
   imaging::TBitmap tile;
   MapBitmap = std::make_unique<imaging::TBitmap>();
   imaging::TBitmap sprite;
@@ -46,16 +76,7 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
   canvas.Brush.Color = imaging::clBlack;
   canvas.FillRect(imaging::Rect(0, 0, MapBitmap->Width(), MapBitmap->Height()));
 
-  const umain::TfrmKelvane& form = *umain::frmKelvane;
-  imaging::TImageList* const sets[4] = {form.ilTiles0, form.ilTiles1, form.ilTiles2, form.ilTiles3};
-  for (int y = StartY + 1; y <= EndY + 1; ++y) {
-    for (int x = StartX + 1; x <= EndX + 1; ++x) {
-      const TMapTile& cell = Tile(x, y);
-      sets[cell.TileSet]->GetBitmap(cell.TileIndex, tile);
-      CopyMapTile((x - StartX - 1) * kCellPixels, (y - StartY - 1) * kCellPixels, tile);
-    }
-  }
-
+  TilePass(StartX, StartY, EndX, EndY, tile);
   if (ShowTreesRequested(ShowTrees)) TreePass(StartX, StartY, EndX, EndY, sprite);
 }
 

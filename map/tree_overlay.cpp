@@ -1,7 +1,7 @@
 // The tree overlay: the tree table, the tree pass of RenderMap and the
 // transparent draw of one sprite.
-#include "app/umain.h"
 #include "imaging/canvas.h"
+#include "map/form_images.h"
 #include "map/umap.h"
 
 namespace umap {
@@ -61,7 +61,7 @@ void TMapData::InitTreeOffsets() {
 }
 
 void TMapData::TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& sprite) {
-  const imaging::TImageList& trees = *umain::frmKelvane->ilTrees;
+  const imaging::TImageList& trees = TreeImages();
   for (int y = StartY + 1; y <= EndY + 1; ++y) {
     for (int x = StartX + 1; x <= EndX + 1; ++x) {
       const std::int32_t t = Tile(x, y).TreeType;

@@ -66,6 +66,7 @@ class TMapData {
  private:
   void CopyMapTile(int x, int y, imaging::TBitmap& source);
   void CopyMiniMapPixel(int x, int y, imaging::TBitmap& source);
+  void TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& tile);
   void TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& sprite);
 };
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/bmp_reader.h"
 #include "support/files_after.h"
@@ -311,14 +311,14 @@ void CheckPicture(const HostileCase& c, const std::string& path) {
   TScratchDir oracle;
   TMapBytes(0, 0).CutTo(0).Raw(read).WriteTo(oracle / "whole.map");
   testing_support::KelvaneForm();
-  imaging::TRecordingDialogBackend dialogs;
-  imaging::SetDialogBackend(&dialogs);
+  widgets::TRecordingDialogBackend dialogs;
+  widgets::SetDialogBackend(&dialogs);
   umap::TMapData map;
   map.LoadMap(oracle / "whole.map");
   map.InitTreeOffsets();
   map.RenderMap(c.View.StartX, c.View.StartY, c.View.EndX, c.View.EndY, c.View.Trees ? "Y" : "N");
-  imaging::SetDialogBackend(nullptr);
-  imaging::ResetTermination();
+  widgets::SetDialogBackend(nullptr);
+  widgets::ResetTermination();
   ASSERT_TRUE(map.MapBitmap) << "the stated rectangle is refused";
   ASSERT_EQ(picture.Width, map.MapBitmap->Width());
   ASSERT_EQ(picture.Height, map.MapBitmap->Height());
@@ -346,7 +346,17 @@ void Check(const HostileCase& c) {
                                                   dir.Path());
   ASSERT_EQ(result.Signal, 0) << "ended by signal " << result.Signal << "\n" << result.Stderr;
   EXPECT_EQ(result.ExitStatus, c.Status);
-  EXPECT_EQ(result.Stderr, Substituted(c.Stderr, dir.Path()));
+  const std::string expectedStderr = Substituted(c.Stderr, dir.Path());
+  if (expectedStderr.find("Error: X Y paramiters are out of range.") != std::string::npos) {
+    // A refused rectangle's message is followed by one line of detail (its
+    // exact text is checked where the map's size is known by heart).
+    EXPECT_EQ(result.Stderr.substr(0, expectedStderr.size()), expectedStderr);
+    const std::string detail = result.Stderr.substr(std::min(result.Stderr.size(), expectedStderr.size()));
+    EXPECT_EQ(detail.rfind("kelvane: the map is ", 0), 0u) << detail;
+    EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 1) << detail;
+  } else {
+    EXPECT_EQ(result.Stderr, expectedStderr);
+  }
 
   // Everything stays as it was but the removed entries and the picture.
   TSnapshot expected = before;
@@ -652,11 +662,15 @@ std::vector<HostileCase> PathCases() {
       fs::remove(d / "out.bmp");
       fs::create_symlink("nowhere/x.bmp", d / "out.bmp");
     })));
-    cases.push_back(DrawsWhole(On(p, "OutputLinksToAFolder").With([](const THostileDir& d) {
-      d.MakeFolders("sub");
-      fs::remove(d / "out.bmp");
-      fs::create_symlink("sub", d / "out.bmp");
-    })));
+    // A link to a folder is neither an old picture nor a link to one: it
+    // stays, and no file can be created in its place.
+    cases.push_back(On(p, "OutputLinksToAFolder")
+                        .With([](const THostileDir& d) {
+                          d.MakeFolders("sub");
+                          fs::remove(d / "out.bmp");
+                          fs::create_symlink("sub", d / "out.bmp");
+                        })
+                        .Fails("Unable to create file \"out.bmp\": Is a directory"));
     cases.push_back(DrawsWhole(On(p, "OutputPathOver255", "m.map", kLong + "/" + std::string(100, 'c') + ".bmp"),
                                kLong + "/" + std::string(100, 'c') + ".bmp")
                         .With([](const THostileDir& d) { d.MakeFolders(kLong); }));

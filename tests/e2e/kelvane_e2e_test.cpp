@@ -92,10 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
              {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
         Case{"MinusOneAsHexadecimal", {"Y", "m.map", "out.bmp", "$0", "0", "$FFFFFFFF", "-1"}, MapAndOld, "", 0,
              {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
-        Case{"MinusTwoIsRefused", {"Y", "m.map", "out.bmp", "0", "0", "-2", "-1"}, MapAndOld, kOutOfRange, 1,
-             {{"out.bmp", After::Absent}}},
-        Case{"EndPastTheMapIsRefused", {"N", "m.map", "out.bmp", "0", "0", "19", "3"}, MapAndOld, kOutOfRange, 1,
-             {{"out.bmp", After::Absent}}},
+        Case{"MinusTwoIsRefused", {"Y", "m.map", "out.bmp", "0", "0", "-2", "-1"}, MapAndOld,
+             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 can be drawn, at least "
+                           "2 of each; asked for columns 0 to -2, rows 0 to 10\n",
+             1, {{"out.bmp", After::Absent}}},
+        Case{"EndPastTheMapIsRefused", {"N", "m.map", "out.bmp", "0", "0", "19", "3"}, MapAndOld,
+             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 can be drawn, at least "
+                           "2 of each; asked for columns 0 to 19, rows 0 to 3\n",
+             1, {{"out.bmp", After::Absent}}},
         Case{"OutputIsTheMap", {"Y", "m.map", "m.map", "0", "0", "4", "3"},
              [](const TScratchDir& d) { NumberedMap(20, 12).WriteTo(d / "m.map"); },
              "kelvane: Output file \"m.map\" is the map file \"m.map\"; the map file is left as it is and no picture "

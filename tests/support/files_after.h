@@ -14,9 +14,10 @@ namespace testing_support {
 // What a run must leave at a path.
 enum class TAfter { Absent, Old, Picture, Folder, Link };
 
-// The bytes of an "old picture" that a run either leaves alone or deletes.
+// The bytes of an "old picture" that a run either leaves alone or deletes:
+// it begins as every picture does, with "BM".
 inline const std::vector<std::uint8_t>& OldPictureBytes() {
-  static const std::vector<std::uint8_t> bytes = {'o', 'l', 'd'};
+  static const std::vector<std::uint8_t> bytes = {'B', 'M', 'o', 'l', 'd'};
   return bytes;
 }
 
@@ -52,10 +53,12 @@ inline void ExpectFile(const std::string& path, TAfter after, int width = -1, in
   }
 }
 
-// No scratch file of a failed write stays behind in folder.
+// No scratch file of a write stays behind in folder; scratch files are the
+// hidden ".<name>-XXXXXX" beside the output, and the test folders hold no
+// other hidden file.
 inline void ExpectNoScratchFiles(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    EXPECT_NE(entry.path().filename().string().rfind(".bmp-", 0), 0u) << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind('.', 0), 0u) << entry.path();
 }
 
 }  // namespace testing_support

@@ -4,12 +4,12 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "app/application.h"
+#include "widgets/application.h"
 #include "app/form_stream.h"
-#include "app/resources.h"
-#include "app/timer.h"
+#include "base/resources.h"
+#include "widgets/timer.h"
 #include "app/umain.h"
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
 #include "support/form_fixture.h"
 
 namespace {
@@ -21,12 +21,12 @@ class ApplicationTest : public ::testing::Test {
   void SetUp() override {
     // The form's own timer must not take part in these loops.
     testing_support::KelvaneForm().tmrFirstRun->Enabled = false;
-    imaging::SetDialogBackend(&FDialogs);
-    imaging::ResetTermination();
+    widgets::SetDialogBackend(&FDialogs);
+    widgets::ResetTermination();
   }
   void TearDown() override {
-    imaging::SetDialogBackend(nullptr);
-    imaging::ResetTermination();
+    widgets::SetDialogBackend(nullptr);
+    widgets::ResetTermination();
   }
   void Start(std::vector<std::string> args) {
     FArgs = std::move(args);
@@ -35,7 +35,7 @@ class ApplicationTest : public ::testing::Test {
     Application.Initialize(static_cast<int>(FArgv.size()), FArgv.data());
   }
 
-  imaging::TRecordingDialogBackend FDialogs;
+  widgets::TRecordingDialogBackend FDialogs;
   std::vector<std::string> FArgs;
   std::vector<char*> FArgv;
 };
@@ -47,8 +47,8 @@ TEST_F(ApplicationTest, ParametersCountFromOneAndMissingOnesAreEmpty) {
   EXPECT_EQ(Application.ParamStr(2), "");
   EXPECT_EQ(Application.ParamStr(3), "c");
   EXPECT_EQ(Application.ParamStr(4), "");
-  EXPECT_EQ(imaging::ProgramFileName(), "prog.exe");
-  EXPECT_EQ(imaging::ApplicationTitle(), "prog");
+  EXPECT_EQ(widgets::ProgramFileName(), "prog.exe");
+  EXPECT_EQ(widgets::ApplicationTitle(), "prog");
 }
 
 TEST_F(ApplicationTest, TerminationWaitsForTheRunningHandler) {
@@ -56,7 +56,7 @@ TEST_F(ApplicationTest, TerminationWaitsForTheRunningHandler) {
   timer.Interval = 10;
   int calls = 0;
   bool ranOn = false;
-  timer.OnTimer = [&](imaging::TComponent&) {
+  timer.OnTimer = [&](base::TComponent&) {
     ++calls;
     Application.Terminate();
     ranOn = true;  // the request only marks the application
@@ -70,7 +70,7 @@ TEST_F(ApplicationTest, TerminationWaitsForTheRunningHandler) {
 TEST_F(ApplicationTest, ErrorLeavingAHandlerIsReportedAndEndsTheProgram) {
   widgets::TTimer timer;
   int calls = 0;
-  timer.OnTimer = [&](imaging::TComponent&) {
+  timer.OnTimer = [&](base::TComponent&) {
     ++calls;
     throw std::runtime_error("\"abc\" is an invalid integer");
   };
@@ -79,26 +79,27 @@ TEST_F(ApplicationTest, ErrorLeavingAHandlerIsReportedAndEndsTheProgram) {
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Caption, "Error");
-  EXPECT_EQ(FDialogs.Dialogs[0].Type, imaging::mtError);
+  EXPECT_EQ(FDialogs.Dialogs[0].Type, widgets::mtError);
   EXPECT_EQ(FDialogs.Dialogs[0].Text, "\"abc\" is an invalid integer");
   EXPECT_EQ(Application.ExitCode, 1);
 }
 
 TEST_F(ApplicationTest, DialogsOpenedWhileTerminatingCloseAtOnce) {
-  imaging::MessageDlg("first", imaging::mtError, imaging::Buttons(imaging::mbOK));
-  imaging::RequestTermination();
-  imaging::MessageDlg("second", imaging::mtError, imaging::Buttons(imaging::mbOK));
-  imaging::ShowMessage("third");
+  widgets::MessageDlg("first", widgets::mtError, widgets::Buttons(widgets::mbOK));
+  widgets::RequestTermination();
+  widgets::MessageDlg("second", widgets::mtError, widgets::Buttons(widgets::mbOK));
+  widgets::ShowMessage("third");
   ASSERT_EQ(FDialogs.Dialogs.size(), 3u);
   EXPECT_FALSE(FDialogs.Dialogs[0].ClosedAtOnce);
   EXPECT_TRUE(FDialogs.Dialogs[1].ClosedAtOnce);
   EXPECT_TRUE(FDialogs.Dialogs[2].ClosedAtOnce);
-  EXPECT_EQ(FDialogs.Dialogs[2].Type, imaging::mtInformation);
+  EXPECT_EQ(FDialogs.Dialogs[2].Type, widgets::mtInformation);
 }
 
 TEST_F(ApplicationTest, SorbenilWithoutParametersShowsBothMessagesTheSecondClosingAtOnce) {
   Start({"sorbenil"});
-  umain::SorbenilRun(testing_support::KelvaneForm());
+  testing_support::KelvaneForm();
+  umain::SorbenilRun();
   const std::string usage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
   ASSERT_EQ(FDialogs.Dialogs.size(), 2u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text, "Error: Wrong number of paramiters specified. " + usage);
@@ -111,7 +112,8 @@ TEST_F(ApplicationTest, SorbenilWithoutParametersShowsBothMessagesTheSecondClosi
 
 TEST_F(ApplicationTest, KelvaneWithSixParametersShowsOnlyTheWrongNumberMessage) {
   Start({"kelvane", "Y", "none.map", "out.bmp", "x", "y", "z"});
-  umain::KelvaneRun(testing_support::KelvaneForm());
+  testing_support::KelvaneForm();
+  umain::KelvaneRun();
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text.rfind("Error: Wrong number of paramiters specified. Kelvane Usage: ", 0), 0u);
   EXPECT_TRUE(Application.Terminated());
@@ -157,7 +159,7 @@ TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
   const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(stream.empty());
   umain::TfrmKelvane* const kelvane = &testing_support::KelvaneForm();
-  widgets::RegisterResource("TfrmKelvane", "FORMDATA", stream);
+  base::RegisterResource("TfrmKelvane", "FORMDATA", stream);
   {
     umain::TfrmKelvane sorbenil;
     for (const imaging::TImageList* list : {sorbenil.ilTiles0, sorbenil.ilTiles1, sorbenil.ilTiles2, sorbenil.ilTiles3}) {
@@ -177,7 +179,7 @@ TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
     sorbenil.ilTiles2->GetBitmap(17, bmp);
     EXPECT_EQ(bmp.Width(), 0);
   }
-  widgets::RegisterResource(
+  base::RegisterResource(
       "TfrmKelvane", "FORMDATA",
       std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
   umain::frmKelvane = kelvane;

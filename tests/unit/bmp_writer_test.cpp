@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "imaging/bitmap.h"
-#include "imaging/errors.h"
-#include "imaging/output_file.h"
+#include "base/errors.h"
+#include "base/output_file.h"
 #include "support/map_bytes.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST(BmpWriter, CreationFailureNamesThePath) {
     try {
       bmp.SaveToFile(path);
       ADD_FAILURE() << "no error for " << path;
-    } catch (const imaging::EFCreateError& e) {
+    } catch (const base::EFCreateError& e) {
       EXPECT_NE(std::string(e.what()).find("\"" + path + "\""), std::string::npos) << e.what();
     }
   }
@@ -131,9 +131,9 @@ TEST(BmpWriter, FailedWriteLeavesNoPartialPictureAndKeepsNothingElse) {
   TScratchDir dir;
   TBitmap bmp;
   bmp.SetSize(20, 20);
-  imaging::SetWriteFunctionForTesting(WriteHalfThenFail);
-  EXPECT_THROW(bmp.SaveToFile(dir / "p.bmp"), imaging::EWriteError);
-  imaging::SetWriteFunctionForTesting(nullptr);
+  base::SetWriteFunctionForTesting(WriteHalfThenFail);
+  EXPECT_THROW(bmp.SaveToFile(dir / "p.bmp"), base::EWriteError);
+  base::SetWriteFunctionForTesting(nullptr);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
@@ -141,7 +141,7 @@ TEST(BmpWriter, FullDeviceFailsAndIsNotReplaced) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TBitmap bmp;
   bmp.SetSize(2, 2);
-  EXPECT_THROW(bmp.SaveToFile("/dev/full"), imaging::EWriteError);
+  EXPECT_THROW(bmp.SaveToFile("/dev/full"), base::EWriteError);
   struct stat st {};
   ASSERT_EQ(::stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));

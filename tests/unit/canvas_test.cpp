@@ -6,7 +6,7 @@
 
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
-#include "imaging/errors.h"
+#include "base/errors.h"
 #include "imaging/image_list.h"
 
 namespace {
@@ -158,8 +158,8 @@ TEST(TImageListCopy, BitmapTakesSizePixelsAndTransparency) {
   EXPECT_EQ(bmp.Pixel(4, 0), kBack);
   EXPECT_FALSE(bmp.HasMask());
 
-  EXPECT_THROW(list.GetBitmap(2, bmp), imaging::EListError);
-  EXPECT_THROW(list.GetBitmap(-1, bmp), imaging::EListError);
+  EXPECT_THROW(list.GetBitmap(2, bmp), base::EListError);
+  EXPECT_THROW(list.GetBitmap(-1, bmp), base::EListError);
 }
 
 TEST(TImageListCopy, EmptyListLeavesTheBitmapUnchanged) {

@@ -1,4 +1,4 @@
-#include "app/component_stream.h"
+#include "base/component_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "imaging/errors.h"
+#include "base/errors.h"
 
 namespace {
 
-using imaging::EReadError;
-using widgets::ReadComponentStream;
-using widgets::TStreamComponent;
-using widgets::TValueKind;
-using widgets::WriteComponentStream;
+using base::EReadError;
+using base::ReadComponentStream;
+using base::TStreamComponent;
+using base::TValueKind;
+using base::WriteComponentStream;
 
 // Writes stream bytes by hand, so the reader is checked against the layout
 // rather than against the writer.
@@ -85,7 +85,7 @@ TEST(ComponentStream, ReadsAHandMadeStream) {
   EXPECT_EQ(root.Properties[8].Value.SetItems,
             (std::vector<std::string>{"biSystemMenu", "biHelp"}));
 
-  const widgets::TStreamValue& binary = root.Properties[9].Value;
+  const base::TStreamValue& binary = root.Properties[9].Value;
   EXPECT_EQ(binary.Kind, TValueKind::Binary);
   ASSERT_EQ(binary.Binary.size(), 3u);
   EXPECT_EQ(binary.Binary[0], 'l');
@@ -165,8 +165,8 @@ std::vector<std::uint8_t> Nested(int levels) {
 }
 
 TEST(ComponentStream, NestingIsBounded) {
-  EXPECT_NO_THROW(ReadComponentStream(Nested(widgets::kMaxStreamNesting)));
-  EXPECT_THROW(ReadComponentStream(Nested(widgets::kMaxStreamNesting + 1)), EReadError);
+  EXPECT_NO_THROW(ReadComponentStream(Nested(base::kMaxStreamNesting)));
+  EXPECT_THROW(ReadComponentStream(Nested(base::kMaxStreamNesting + 1)), EReadError);
   EXPECT_THROW(ReadComponentStream(Nested(100000)), EReadError);
 }
 

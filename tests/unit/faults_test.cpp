@@ -18,11 +18,12 @@
 #include <memory>
 #include <thread>
 
-#include "app/application.h"
+#include "widgets/application.h"
 #include "app/umain.h"
-#include "imaging/dialogs.h"
-#include "imaging/errors.h"
-#include "imaging/output_file.h"
+#include "widgets/dialogs.h"
+#include "base/errors.h"
+#include "base/output_file.h"
+#include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
@@ -80,7 +81,7 @@ void InstallWriter(const TWriterFault& fault, std::size_t fileSize) {
                                          : static_cast<std::size_t>(fault.Limit);
   gWriter.Piece = fault.Piece;
   gWriter.Error = fault.Error;
-  imaging::SetWriteFunctionForTesting(FaultyWrite);
+  base::SetWriteFunctionForTesting(FaultyWrite);
 }
 
 const TWriterFault kFaults[] = {
@@ -105,17 +106,17 @@ class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
  protected:
   void SetUp() override {
     testing_support::KelvaneForm();
-    imaging::SetDialogBackend(&FDialogs);
-    imaging::ResetTermination();
+    widgets::SetDialogBackend(&FDialogs);
+    widgets::ResetTermination();
     NumberedMap(40, 30).WriteTo(FDir / "m.map");
     FMap->LoadMap(FDir / "m.map");
     FMap->InitTreeOffsets();
     FMap->Tile(2, 2).TreeType = 104;
   }
   void TearDown() override {
-    imaging::SetWriteFunctionForTesting(nullptr);
-    imaging::SetDialogBackend(nullptr);
-    imaging::ResetTermination();
+    base::SetWriteFunctionForTesting(nullptr);
+    widgets::SetDialogBackend(nullptr);
+    widgets::ResetTermination();
   }
 
   // Saves with the writer in place; the error must name the path.
@@ -125,15 +126,15 @@ class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
     try {
       (*FMap.*save)(path);
       ADD_FAILURE() << "the save went through";
-    } catch (const imaging::EWriteError& e) {
+    } catch (const base::EWriteError& e) {
       EXPECT_NE(std::string(e.what()).find("Unable to write file \"" + path + "\""), std::string::npos) << e.what();
     }
-    imaging::SetWriteFunctionForTesting(nullptr);
+    base::SetWriteFunctionForTesting(nullptr);
   }
 
   TScratchDir FDir;
   std::unique_ptr<TMapData> FMap = std::make_unique<TMapData>();
-  imaging::TRecordingDialogBackend FDialogs;
+  widgets::TRecordingDialogBackend FDialogs;
 };
 
 TEST_P(FailingWrite, SaveMapLeavesNoFileAndNoScratchFile) {
@@ -192,7 +193,7 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
   InstallWriter({"Interrupted", kNoLimit, 50, 0}, 0);
   gWriter.Interrupt = true;
   picture.SaveToFile(dir / "pieces.bmp");
-  imaging::SetWriteFunctionForTesting(nullptr);
+  base::SetWriteFunctionForTesting(nullptr);
   EXPECT_GT(gWriter.Calls, 10u);
   EXPECT_EQ(ReadFileBytes(dir / "pieces.bmp"), ReadFileBytes(dir / "whole.bmp"));
 }
@@ -205,23 +206,23 @@ class RunWithFailingWrite : public ::testing::TestWithParam<umain::TRun> {
  protected:
   void SetUp() override {
     testing_support::KelvaneForm();
-    imaging::SetDialogBackend(&FDialogs);
-    imaging::ResetTermination();
+    widgets::SetDialogBackend(&FDialogs);
+    widgets::ResetTermination();
   }
   void TearDown() override {
-    imaging::SetWriteFunctionForTesting(nullptr);
-    imaging::SetDialogBackend(nullptr);
-    imaging::ResetTermination();
+    base::SetWriteFunctionForTesting(nullptr);
+    widgets::SetDialogBackend(nullptr);
+    widgets::ResetTermination();
     umain::SetRun(nullptr);
   }
-  imaging::TRecordingDialogBackend FDialogs;
+  widgets::TRecordingDialogBackend FDialogs;
 };
 
 TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   TScratchDir dir;
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
+  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
   std::vector<std::string> args = GetParam() == umain::KelvaneRun
                                       ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp", "0", "0", "-1", "-1"}
                                       : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
@@ -254,21 +255,21 @@ INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite, ::testing::Values(umain:
 
 class UnreadableMap : public ::testing::Test {
  protected:
-  void SetUp() override { imaging::SetDialogBackend(&FDialogs); }
-  void TearDown() override { imaging::SetDialogBackend(nullptr); }
+  void SetUp() override { widgets::SetDialogBackend(&FDialogs); }
+  void TearDown() override { widgets::SetDialogBackend(nullptr); }
 
   // Loads path; the I/O error's message, or "" when the load went through.
   std::string LoadError(TMapData& map, const std::string& path) {
     try {
       map.LoadMap(path);
-    } catch (const imaging::EInOutError& e) {
+    } catch (const base::EInOutError& e) {
       return e.what();
     }
     return "";
   }
 
   TScratchDir FDir;
-  imaging::TRecordingDialogBackend FDialogs;
+  widgets::TRecordingDialogBackend FDialogs;
 };
 
 TEST_F(UnreadableMap, ASocketExistsButDoesNotOpen) {
@@ -290,7 +291,7 @@ TEST_F(UnreadableMap, NoDescriptorLeftGivesTooManyOpenFiles) {
   NumberedMap(3, 3).WriteTo(FDir / "m.map");
   // The sanitizers' runtime needs descriptors of its own the first time it
   // checks the type of an object; let it meet the error's type beforehand.
-  EXPECT_STREQ(umap::IoError(EMFILE, FDir / "m.map").what(), "Too many open files");
+  EXPECT_STREQ(base::IoError(EMFILE, FDir / "m.map").what(), "Too many open files");
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   // Use up every descriptor below a low limit, then load.
@@ -355,7 +356,10 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
   RecordProperty("loaded", loaded);
   RecordProperty("missing", missing);
   RecordProperty("not_found", notFound);
-  EXPECT_GT(loaded + missing + notFound, 0);
+  // The file is away about half the time: both outcomes must have been met,
+  // or the loads above never raced the renames.
+  EXPECT_GT(loaded, 0) << "never loaded";
+  EXPECT_GT(missing + notFound, 0) << "never found away";
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/component_stream.h"
+#include "base/component_stream.h"
 #include "app/form_stream.h"
-#include "imaging/errors.h"
+#include "base/errors.h"
 #include "imaging/xpm.h"
 
 namespace {
 
-using imaging::EReadError;
+using base::EReadError;
 using imaging::ReadImageListData;
 using imaging::TImageList;
 using imaging::WriteImageListData;
@@ -178,17 +178,17 @@ std::string DoubledHex(std::uint32_t colour) {
   return hex;
 }
 
-const widgets::TStreamComponent& EmbeddedForm() {
-  static const widgets::TStreamComponent root = widgets::ReadComponentStream(
+const base::TStreamComponent& EmbeddedForm() {
+  static const base::TStreamComponent root = base::ReadComponentStream(
       {umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)});
   return root;
 }
 
 // The stored data of one list of the embedded form, empty when there is none.
 std::span<const std::uint8_t> EmbeddedListData(const std::string& list) {
-  for (const widgets::TStreamComponent& c : EmbeddedForm().Children)
+  for (const base::TStreamComponent& c : EmbeddedForm().Children)
     if (c.Name == list)
-      for (const widgets::TStreamProperty& p : c.Properties)
+      for (const base::TStreamProperty& p : c.Properties)
         if (p.Name == "Bitmap") return p.Value.Binary;
   ADD_FAILURE() << "no " << list << ".Bitmap in the form stream";
   return {};
@@ -269,7 +269,7 @@ TEST(KelvaneLists, TileListsRepeatTheDefaultNominalSizeInTheirData) {
   for (const char* name : {"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3"}) {
     SCOPED_TRACE(name);
     // No Width or Height among the stored properties.
-    for (const widgets::TStreamComponent& c : EmbeddedForm().Children) {
+    for (const base::TStreamComponent& c : EmbeddedForm().Children) {
       if (c.Name != name) continue;
       ASSERT_EQ(c.Properties.size(), 1u);
       EXPECT_EQ(c.Properties[0].Name, "Bitmap");

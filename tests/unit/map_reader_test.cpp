@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
+#include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
@@ -19,8 +20,8 @@ using umap::TMapData;
 
 class LoadMapTest : public ::testing::Test {
  protected:
-  void SetUp() override { imaging::SetDialogBackend(&FDialogs); }
-  void TearDown() override { imaging::SetDialogBackend(nullptr); }
+  void SetUp() override { widgets::SetDialogBackend(&FDialogs); }
+  void TearDown() override { widgets::SetDialogBackend(nullptr); }
 
   std::unique_ptr<TMapData> Load(const TMapBytes& bytes) {
     bytes.WriteTo(FDir / "m.map");
@@ -37,7 +38,7 @@ class LoadMapTest : public ::testing::Test {
   }
 
   TScratchDir FDir;
-  imaging::TRecordingDialogBackend FDialogs;
+  widgets::TRecordingDialogBackend FDialogs;
 };
 
 TEST_F(LoadMapTest, NewMapDataIsZero) {
@@ -159,7 +160,7 @@ TEST_F(LoadMapTest, MissingPathsShowTheMessageAndChangeNothing) {
     map.LoadMap(path);
     ASSERT_EQ(FDialogs.Dialogs.size(), 1u) << path;
     EXPECT_EQ(FDialogs.Dialogs[0].Text, "Can't load map file: \"" + path + "\" : File does not exist!");
-    EXPECT_EQ(FDialogs.Dialogs[0].Type, imaging::mtInformation);
+    EXPECT_EQ(FDialogs.Dialogs[0].Type, widgets::mtInformation);
     EXPECT_EQ(map.MapWidth, 0);
     EXPECT_TRUE(AllZero(map));
   }
@@ -219,7 +220,7 @@ TEST(MapIoErrors, PlatformErrorsMapOntoTheReaderMessages) {
       {ELOOP, dir / "m.map", "Unknown Run-Time error : 040"},
       {EOVERFLOW, dir / "m.map", "Unknown Run-Time error : 075"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(umap::IoError(c.error, c.path).what(), c.message) << c.error;
+  for (const Case& c : cases) EXPECT_STREQ(base::IoError(c.error, c.path).what(), c.message) << c.error;
 }
 
 TEST_F(LoadMapTest, ReadFailureRaisesAnUnknownRunTimeError) {
@@ -228,7 +229,7 @@ TEST_F(LoadMapTest, ReadFailureRaisesAnUnknownRunTimeError) {
   try {
     map.LoadMap("/proc/self/mem");
     ADD_FAILURE() << "loaded";
-  } catch (const imaging::EInOutError& e) {
+  } catch (const base::EInOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Unknown Run-Time error : 005");
   }
 }

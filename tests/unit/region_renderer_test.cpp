@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
 
@@ -34,14 +34,14 @@ class RegionRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KelvaneForm();
-    imaging::SetDialogBackend(&FDialogs);
-    imaging::ResetTermination();
+    widgets::SetDialogBackend(&FDialogs);
+    widgets::ResetTermination();
   }
   void TearDown() override {
-    imaging::SetDialogBackend(nullptr);
-    imaging::ResetTermination();
+    widgets::SetDialogBackend(nullptr);
+    widgets::ResetTermination();
   }
-  imaging::TRecordingDialogBackend FDialogs;
+  widgets::TRecordingDialogBackend FDialogs;
 };
 
 TEST_F(RegionRendererTest, RangeCheckBoundaries) {
@@ -58,7 +58,7 @@ TEST_F(RegionRendererTest, RangeCheckBoundaries) {
   };
   for (const Case& c : cases) {
     FDialogs.Dialogs.clear();
-    imaging::ResetTermination();
+    widgets::ResetTermination();
     auto map = NumberedMap(10, 10);
     map->RenderMap(c.sx, c.sy, c.ex, c.ey, "N");
     const std::string where = std::to_string(c.sx) + "," + std::to_string(c.sy) + "," + std::to_string(c.ex) +
@@ -67,16 +67,16 @@ TEST_F(RegionRendererTest, RangeCheckBoundaries) {
       ASSERT_NE(map->MapBitmap, nullptr) << where;
       EXPECT_EQ(map->MapBitmap->Width(), (c.ex - c.sx + 1) * 16);
       EXPECT_TRUE(FDialogs.Dialogs.empty()) << where;
-      EXPECT_FALSE(imaging::TerminationRequested());
+      EXPECT_FALSE(widgets::TerminationRequested());
     } else {
       EXPECT_EQ(map->MapBitmap, nullptr) << where;
       ASSERT_EQ(FDialogs.Dialogs.size(), 1u) << where;
       EXPECT_EQ(FDialogs.Dialogs[0].Caption, "Error");
-      EXPECT_EQ(FDialogs.Dialogs[0].Type, imaging::mtError);
+      EXPECT_EQ(FDialogs.Dialogs[0].Type, widgets::mtError);
       EXPECT_EQ(FDialogs.Dialogs[0].Text,
                 "Error: X Y paramiters are out of range. Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> "
                 "<Input Map File> <Output bitmap file> <Start X> <Start Y> <End X> <End Y>");
-      EXPECT_TRUE(imaging::TerminationRequested());
+      EXPECT_TRUE(widgets::TerminationRequested());
     }
   }
 }

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "app/sysutils.h"
-#include "imaging/errors.h"
+#include "base/sysutils.h"
+#include "base/errors.h"
 #include "support/map_bytes.h"
 
 namespace {
 
 using testing_support::TScratchDir;
-using widgets::StrToInt;
+using base::StrToInt;
 
 TEST(StrToInt, AcceptedForms) {
   struct Case {
@@ -35,39 +35,28 @@ TEST(StrToInt, RejectedFormsNameTheText) {
     try {
       StrToInt(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
-    } catch (const imaging::EConvertError& e) {
+    } catch (const base::EConvertError& e) {
       EXPECT_EQ(std::string(e.what()), "\"" + std::string(text) + "\" is an invalid integer");
     }
   }
 }
 
-TEST(FileServices, ExistenceClearingAndSameFile) {
+TEST(FileServices, ExistenceAndSameFile) {
   TScratchDir dir;
   const std::string file = dir / "f";
   testing_support::TMapBytes(1, 1).WriteTo(file);
   std::filesystem::create_directory(dir / "folder");
   std::filesystem::create_symlink(file, dir / "link");
-  ::mkfifo((dir / "pipe").c_str(), 0600);
 
-  EXPECT_TRUE(widgets::FileExists(file));
-  EXPECT_FALSE(widgets::FileExists(dir / "folder"));
-  EXPECT_FALSE(widgets::FileExists(""));
-  EXPECT_FALSE(widgets::FileExists(dir / "none"));
+  EXPECT_TRUE(base::FileExists(file));
+  EXPECT_FALSE(base::FileExists(dir / "folder"));
+  EXPECT_FALSE(base::FileExists(""));
+  EXPECT_FALSE(base::FileExists(dir / "none"));
+  EXPECT_TRUE(base::FileExists("-")) << "standard input";
 
-  EXPECT_TRUE(widgets::SameFile(file, dir / "link"));
-  EXPECT_TRUE(widgets::SameFile(file, dir.Path().string() + "/./folder/../f"));
-  EXPECT_FALSE(widgets::SameFile(file, dir / "none"));
-
-  // Only the link goes, not its target; folders and pipes stay.
-  widgets::ClearOutputPath(dir / "link");
-  widgets::ClearOutputPath(dir / "folder");
-  widgets::ClearOutputPath(dir / "pipe");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link"));
-  EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
-  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
-  widgets::ClearOutputPath(file);
-  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(base::SameFile(file, dir / "link"));
+  EXPECT_TRUE(base::SameFile(file, dir.Path().string() + "/./folder/../f"));
+  EXPECT_FALSE(base::SameFile(file, dir / "none"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/dialogs.h"
+#include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
 

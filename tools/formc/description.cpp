@@ -149,7 +149,7 @@ class TParser {
   }
 
   TDescriptionComponent ParseObject(int depth) {
-    if (depth > widgets::kMaxStreamNesting) Fail("objects nested too deep");
+    if (depth > base::kMaxStreamNesting) Fail("objects nested too deep");
     TDescriptionComponent c;
     c.Line = FToken.Line;
     if (!AtWord("object")) Fail("expected 'object'");
@@ -174,20 +174,20 @@ class TParser {
     p.Line = FToken.Line;
     p.Name = Expect(TTokenKind::Ident, "a property name or 'object' or 'end'");
     Expect(TTokenKind::Equals, "'=' after the property name");
-    widgets::TStreamValue& v = p.Value;
+    base::TStreamValue& v = p.Value;
     switch (FToken.Kind) {
       case TTokenKind::Integer:
-        v.Kind = widgets::TValueKind::Integer;
+        v.Kind = base::TValueKind::Integer;
         v.Integer = FToken.Integer;
         Advance();
         break;
       case TTokenKind::String:
-        v.Kind = widgets::TValueKind::String;
+        v.Kind = base::TValueKind::String;
         v.Text = FToken.Text;
         Advance();
         break;
       case TTokenKind::LBracket:
-        v.Kind = widgets::TValueKind::Set;
+        v.Kind = base::TValueKind::Set;
         Advance();
         while (FToken.Kind != TTokenKind::RBracket) {
           if (!v.SetItems.empty()) Expect(TTokenKind::Comma, "',' or ']'");
@@ -201,10 +201,10 @@ class TParser {
         if (FToken.Kind == TTokenKind::LParen) {
           p.Images = ParseImageSource(word);
         } else if (word == "True" || word == "False") {
-          v.Kind = widgets::TValueKind::Boolean;
+          v.Kind = base::TValueKind::Boolean;
           v.Boolean = word == "True";
         } else {
-          v.Kind = widgets::TValueKind::Ident;
+          v.Kind = base::TValueKind::Ident;
           v.Text = word;
         }
         break;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/component_stream.h"
+#include "base/component_stream.h"
 
 // A form description: a readable text that the build compiles into a form
 // stream.
@@ -35,7 +35,7 @@ struct TImageSource {
 
 struct TDescriptionProperty {
   std::string Name;
-  widgets::TStreamValue Value;         // unless the value is an image source
+  base::TStreamValue Value;         // unless the value is an image source
   std::optional<TImageSource> Images;  // becomes a binary value
   int Line = 0;
 };

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/component_stream.h"
+#include "base/component_stream.h"
 #include "build_error.h"
 #include "description.h"
 #include "images.h"
@@ -33,15 +33,15 @@ class TCompiler {
   TCompiler(fs::path base, std::string fileName)
       : FBase(std::move(base)), FFile(std::move(fileName)) {}
 
-  widgets::TStreamComponent Compile(const TDescriptionComponent& d) {
-    widgets::TStreamComponent c;
+  base::TStreamComponent Compile(const TDescriptionComponent& d) {
+    base::TStreamComponent c;
     c.ClassName = d.ClassName;
     c.Name = d.Name;
     for (const TDescriptionProperty& p : d.Properties) {
-      widgets::TStreamProperty out{p.Name, p.Value};
+      base::TStreamProperty out{p.Name, p.Value};
       if (p.Images) {
         out.Value = {};
-        out.Value.Kind = widgets::TValueKind::Binary;
+        out.Value.Kind = base::TValueKind::Binary;
         out.Value.Binary = ImageListData(d, *p.Images);
       }
       c.Properties.push_back(std::move(out));
@@ -54,7 +54,7 @@ class TCompiler {
   int NominalSide(const TDescriptionComponent& d, const char* name) const {
     for (const TDescriptionProperty& p : d.Properties) {
       if (p.Name != name) continue;
-      if (p.Images || p.Value.Kind != widgets::TValueKind::Integer)
+      if (p.Images || p.Value.Kind != base::TValueKind::Integer)
         throw TBuildError(FFile + ":" + std::to_string(p.Line) + ": " + name +
                           " must be an integer");
       return static_cast<int>(p.Value.Integer);
@@ -121,7 +121,7 @@ int Run(int argc, char** argv) {
     const TDescriptionComponent root =
         ParseDescription(ReadText(description), description.string());
     TCompiler compiler(description.parent_path(), description.string());
-    WriteAtomically(output, widgets::WriteComponentStream(compiler.Compile(root)));
+    WriteAtomically(output, base::WriteComponentStream(compiler.Compile(root)));
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(output, ignored);

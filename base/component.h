@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace imaging {
+namespace base {
 
 // The base of everything a form stream can create: a named object owned by
 // its form.
@@ -12,4 +12,4 @@ class TComponent {
   std::string Name;
 };
 
-}  // namespace imaging
+}  // namespace base

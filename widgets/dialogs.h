@@ -5,7 +5,7 @@
 
 // Message dialogs and the termination request. This platform has no desktop:
 // a dialog is presented by a backend and never waits for a click.
-namespace imaging {
+namespace widgets {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
@@ -25,19 +25,25 @@ class TDialogBackend {
  public:
   virtual ~TDialogBackend() = default;
   virtual void Present(const TDialog& dialog) = 0;
+  // A line of detail that goes with the dialog just shown.
+  virtual void Note(const std::string& text) = 0;
 };
 
-// Writes each dialog to standard error as one line: "<program>: <text>".
+// Writes each dialog and each note to standard error as one line:
+// "<program>: <text>".
 class TConsoleDialogBackend final : public TDialogBackend {
  public:
   void Present(const TDialog& dialog) override;
+  void Note(const std::string& text) override;
 };
 
-// Keeps every dialog, for tests.
+// Keeps every dialog and note, for tests.
 class TRecordingDialogBackend final : public TDialogBackend {
  public:
   void Present(const TDialog& dialog) override { Dialogs.push_back(dialog); }
+  void Note(const std::string& text) override { Notes.push_back(text); }
   std::vector<TDialog> Dialogs;
+  std::vector<std::string> Notes;
 };
 
 // The backend in use; the console one until another is set. The caller keeps
@@ -54,10 +60,13 @@ std::string ApplicationTitle();
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // Plain message with the application's title as caption.
 void ShowMessage(const std::string& text);
+// A line of detail for the reader of the dialog just shown: not a dialog
+// itself, it never waits.
+void ShowNote(const std::string& text);
 
 // The termination request only marks the application; see TApplication.
 void RequestTermination();
 bool TerminationRequested();
 void ResetTermination();
 
-}  // namespace imaging
+}  // namespace widgets

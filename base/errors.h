@@ -5,7 +5,7 @@
 
 // The exception kinds the widget layer and the units raise. The application's
 // error handler reports any of them by its message.
-namespace imaging {
+namespace base {
 
 class Exception : public std::runtime_error {
  public:
@@ -37,6 +37,18 @@ class EWriteError : public Exception {
   using Exception::Exception;
 };
 
+// An output path that names a file other than an old picture.
+class ENotAPictureError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A picture that would be written to a terminal.
+class ETerminalOutputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // An index outside a list.
 class EListError : public Exception {
  public:
@@ -49,4 +61,4 @@ class EReadError : public Exception {
   using Exception::Exception;
 };
 
-}  // namespace imaging
+}  // namespace base

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The run-time library services the runs use.
-namespace widgets {
+namespace base {
 
 // The standard text-to-integer conversion: optional leading blanks or tabs,
 // an optional sign, then decimal digits or a base prefix ("$" or "0x"
@@ -14,13 +15,14 @@ namespace widgets {
 std::int32_t StrToInt(const std::string& text);
 
 // True for an existing entry that is not a folder; the empty path names none.
+// "-", standard input, always exists.
 bool FileExists(const std::string& path);
 
-// Removes a regular file or a symbolic link (the link, not its target) at
-// path. A folder, device or pipe is never removed. Failure is not reported.
-void ClearOutputPath(const std::string& path);
+// Writes all of text to the descriptor, as few writes as it takes; false
+// when the descriptor takes no more.
+bool WriteAll(int fd, std::string_view text);
 
 // True when both paths reach the same file, by any spelling or link.
 bool SameFile(const std::string& a, const std::string& b);
 
-}  // namespace widgets
+}  // namespace base

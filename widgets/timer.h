@@ -2,13 +2,13 @@
 
 #include <functional>
 
-#include "imaging/component.h"
+#include "base/component.h"
 
 namespace widgets {
 
 // A timer whose OnTimer the application's message loop calls while it is
 // enabled.
-class TTimer : public imaging::TComponent {
+class TTimer : public base::TComponent {
  public:
   TTimer();
   ~TTimer() override;
@@ -17,7 +17,7 @@ class TTimer : public imaging::TComponent {
 
   int Interval = 1000;  // milliseconds
   bool Enabled = true;
-  std::function<void(imaging::TComponent& sender)> OnTimer;
+  std::function<void(base::TComponent& sender)> OnTimer;
 };
 
 }  // namespace widgets

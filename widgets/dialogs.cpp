@@ -1,8 +1,10 @@
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <unistd.h>
 
-namespace imaging {
+#include "base/sysutils.h"
+
+namespace widgets {
 namespace {
 
 TConsoleDialogBackend gConsole;
@@ -32,20 +34,11 @@ void Present(std::string caption, TMsgDlgType type, const std::string& text) {
 
 }  // namespace
 
-void TConsoleDialogBackend::Present(const TDialog& dialog) {
-  std::string line = ProgramFileName();
-  line += ": ";
-  line += dialog.Text;
-  line += '\n';
+void TConsoleDialogBackend::Present(const TDialog& dialog) { Note(dialog.Text); }
+
+void TConsoleDialogBackend::Note(const std::string& text) {
   // One write, so that lines of parallel runs never interleave.
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDERR_FILENO, p, left);
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  base::WriteAll(STDERR_FILENO, ProgramFileName() + ": " + text + "\n");
 }
 
 void SetDialogBackend(TDialogBackend* backend) { gBackend = backend ? backend : &gConsole; }
@@ -71,8 +64,10 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons /*butto
 
 void ShowMessage(const std::string& text) { Present(ApplicationTitle(), mtInformation, text); }
 
+void ShowNote(const std::string& text) { gBackend->Note(text); }
+
 void RequestTermination() { gTerminating = true; }
 bool TerminationRequested() { return gTerminating; }
 void ResetTermination() { gTerminating = false; }
 
-}  // namespace imaging
+}  // namespace widgets

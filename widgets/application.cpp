@@ -1,9 +1,9 @@
-#include "app/application.h"
+#include "widgets/application.h"
 
 #include <algorithm>
 
-#include "app/timer.h"
-#include "imaging/dialogs.h"
+#include "widgets/timer.h"
+#include "widgets/dialogs.h"
 
 namespace widgets {
 
@@ -11,7 +11,7 @@ TApplication Application;
 
 void TApplication::Initialize(int argc, char** argv) {
   FParams.assign(argv, argv + argc);
-  if (!FParams.empty()) imaging::SetProgramPath(FParams.front());
+  if (!FParams.empty()) widgets::SetProgramPath(FParams.front());
 }
 
 void TApplication::Run() {
@@ -35,12 +35,12 @@ std::string TApplication::ParamStr(int i) const {
   return FParams[static_cast<std::size_t>(i)];
 }
 
-void TApplication::Terminate() { imaging::RequestTermination(); }
-bool TApplication::Terminated() const { return imaging::TerminationRequested(); }
+void TApplication::Terminate() { widgets::RequestTermination(); }
+bool TApplication::Terminated() const { return widgets::TerminationRequested(); }
 
 void TApplication::HandleException(const std::exception& error) {
   ExitCode = 1;
-  imaging::MessageDlg(error.what(), imaging::mtError, imaging::Buttons(imaging::mbOK));
+  widgets::MessageDlg(error.what(), widgets::mtError, widgets::Buttons(widgets::mbOK));
   Terminate();
 }
 

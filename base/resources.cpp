@@ -1,9 +1,11 @@
-#include "app/resources.h"
+#include "base/resources.h"
 
 #include <utility>
 #include <vector>
 
-namespace widgets {
+#include "base/text.h"
+
+namespace base {
 namespace {
 
 struct TResource {
@@ -18,18 +20,9 @@ std::vector<TResource>& Resources() {
   return resources;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 TResource* Find(std::string_view name, std::string_view type) {
   for (TResource& r : Resources())
-    if (SameNoCase(r.Name, name) && SameNoCase(r.Type, type)) return &r;
+    if (SameTextAscii(r.Name, name) && SameTextAscii(r.Type, type)) return &r;
   return nullptr;
 }
 
@@ -49,4 +42,4 @@ std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
   return std::nullopt;
 }
 
-}  // namespace widgets
+}  // namespace base

@@ -1,11 +1,14 @@
-#include "app/sysutils.h"
+#include "base/sysutils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "imaging/errors.h"
+#include <cerrno>
 
-namespace widgets {
+#include "base/errors.h"
+#include "base/output_path.h"
+
+namespace base {
 namespace {
 
 int DigitValue(char c) {
@@ -18,7 +21,7 @@ int DigitValue(char c) {
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&text]() { return imaging::EConvertError("\"" + text + "\" is an invalid integer"); };
+  auto invalid = [&text]() { return base::EConvertError("\"" + text + "\" is an invalid integer"); };
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -52,14 +55,19 @@ std::int32_t StrToInt(const std::string& text) {
 }
 
 bool FileExists(const std::string& path) {
+  if (IsStandardStream(path)) return true;
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void ClearOutputPath(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -68,4 +76,4 @@ bool SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace widgets
+}  // namespace base

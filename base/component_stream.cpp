@@ -1,13 +1,14 @@
-#include "app/component_stream.h"
+#include "base/component_stream.h"
 
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
 
-#include "imaging/errors.h"
+#include "base/bytes.h"
+#include "base/errors.h"
 
-namespace widgets {
+namespace base {
 namespace {
 
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
@@ -46,7 +47,7 @@ class TStreamReader {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw imaging::EReadError("Invalid component stream at byte " + std::to_string(FPos) + ": " +
+    throw base::EReadError("Invalid component stream at byte " + std::to_string(FPos) + ": " +
                               what);
   }
 
@@ -63,9 +64,7 @@ class TStreamReader {
   }
   std::uint64_t Unsigned(int bytes) {
     Need(static_cast<std::size_t>(bytes));
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-      v |= std::uint64_t{FData[FPos + static_cast<std::size_t>(i)]} << (8 * i);
+    const std::uint64_t v = GetLE(FData.data() + FPos, static_cast<std::size_t>(bytes));
     FPos += static_cast<std::size_t>(bytes);
     return v;
   }
@@ -177,7 +176,7 @@ class TStreamWriter {
 
  private:
   void Unsigned(std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) Out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    AppendLE(Out, v, static_cast<std::size_t>(bytes));
   }
   void Bytes(const void* p, std::size_t n) {
     const auto* b = static_cast<const std::uint8_t*>(p);
@@ -265,4 +264,4 @@ std::vector<std::uint8_t> WriteComponentStream(const TStreamComponent& root) {
   return std::move(writer.Out);
 }
 
-}  // namespace widgets
+}  // namespace base

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "imaging/component.h"
+#include "base/component.h"
+
+namespace base {
+struct TStreamComponent;
+}
 
 namespace widgets {
-
-struct TStreamComponent;
 
 enum TCursor { crDefault, crHourGlass };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -24,7 +26,7 @@ enum TShowInTaskbar { stDefault, stAlways, stNever };
 // components it owns. A derived form declares its component fields and
 // handlers with BindComponent and BindMethod, then calls LoadFromResource,
 // which reads the form stream registered under the class name.
-class TForm : public imaging::TComponent {
+class TForm : public base::TComponent {
  public:
   explicit TForm(std::string className);
   ~TForm() override;
@@ -44,30 +46,30 @@ class TForm : public imaging::TComponent {
   int Left = 0, Top = 0, Width = 320, Height = 240;
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  imaging::TComponent& Components(int i) const { return *FComponents[static_cast<std::size_t>(i)]; }
+  base::TComponent& Components(int i) const { return *FComponents[static_cast<std::size_t>(i)]; }
 
  protected:
   template <class T>
   void BindComponent(const std::string& name, T*& field) {
-    FFields[name] = [&field](imaging::TComponent* c) {
+    FFields[name] = [&field](base::TComponent* c) {
       field = dynamic_cast<T*>(c);
       return field != nullptr;
     };
   }
-  void BindMethod(const std::string& name, std::function<void(imaging::TComponent&)> method) {
+  void BindMethod(const std::string& name, std::function<void(base::TComponent&)> method) {
     FMethods[name] = std::move(method);
   }
-  // Raises imaging::EReadError when there is no stream for the class or the
+  // Raises base::EReadError when there is no stream for the class or the
   // stream does not fit the form.
   void LoadFromResource();
 
  private:
-  void ReadStream(const TStreamComponent& root);
+  void ReadStream(const base::TStreamComponent& root);
 
   std::string FClassName;
-  std::vector<std::unique_ptr<imaging::TComponent>> FComponents;
-  std::map<std::string, std::function<bool(imaging::TComponent*)>> FFields;
-  std::map<std::string, std::function<void(imaging::TComponent&)>> FMethods;
+  std::vector<std::unique_ptr<base::TComponent>> FComponents;
+  std::map<std::string, std::function<bool(base::TComponent*)>> FFields;
+  std::map<std::string, std::function<void(base::TComponent&)>> FMethods;
 };
 
 }  // namespace widgets

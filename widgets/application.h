@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms.h"
+#include "widgets/forms.h"
 
 namespace widgets {
 

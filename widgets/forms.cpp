@@ -1,18 +1,22 @@
-#include "app/forms.h"
+#include "widgets/forms.h"
 
 #include <utility>
 
-#include "app/component_stream.h"
-#include "app/resources.h"
-#include "app/timer.h"
-#include "imaging/errors.h"
+#include "base/component_stream.h"
+#include "base/resources.h"
+#include "widgets/timer.h"
+#include "base/errors.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
 
 namespace widgets {
 namespace {
 
-using imaging::EReadError;
+using base::EReadError;
+using base::TStreamComponent;
+using base::TStreamProperty;
+using base::TStreamValue;
+using base::TValueKind;
 
 [[noreturn]] void BadValue(const std::string& owner, const TStreamProperty& p) {
   throw EReadError("Invalid value for property " + owner + "." + p.Name);
@@ -117,9 +121,9 @@ TForm::TForm(std::string className) : FClassName(std::move(className)) {}
 TForm::~TForm() = default;
 
 void TForm::LoadFromResource() {
-  auto stream = FindResource(FClassName, "FORMDATA");
+  auto stream = base::FindResource(FClassName, "FORMDATA");
   if (!stream) throw EReadError("Resource " + FClassName + " not found");
-  ReadStream(ReadComponentStream(*stream));
+  ReadStream(base::ReadComponentStream(*stream));
 }
 
 void TForm::ReadStream(const TStreamComponent& root) {
@@ -129,7 +133,7 @@ void TForm::ReadStream(const TStreamComponent& root) {
   for (const TStreamProperty& p : root.Properties) SetFormProperty(*this, p);
 
   for (const TStreamComponent& child : root.Children) {
-    std::unique_ptr<imaging::TComponent> component;
+    std::unique_ptr<base::TComponent> component;
     if (child.ClassName == "TImageList") {
       auto list = std::make_unique<imaging::TImageList>();
       list->Name = child.Name;

@@ -14,7 +14,7 @@
 //   value      = a type byte and its data (see component_stream.cpp)
 //
 // All numbers are little-endian.
-namespace widgets {
+namespace base {
 
 enum class TValueKind { Integer, Boolean, String, Ident, Set, Binary };
 
@@ -41,10 +41,10 @@ struct TStreamComponent {
 // Components nest at most this deep below the root.
 constexpr int kMaxStreamNesting = 16;
 
-// Raises imaging::EReadError on any malformed stream; never reads outside data.
+// Raises base::EReadError on any malformed stream; never reads outside data.
 TStreamComponent ReadComponentStream(std::span<const std::uint8_t> data);
 
 // Binary values are copied in, so their bytes need only live for the call.
 std::vector<std::uint8_t> WriteComponentStream(const TStreamComponent& root);
 
-}  // namespace widgets
+}  // namespace base

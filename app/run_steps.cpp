@@ -1,0 +1,68 @@
+#include "app/run_steps.h"
+
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "base/output_path.h"
+#include "base/sysutils.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
+
+namespace umain {
+namespace {
+
+// Raises an error when the output path reaches the map file, so that clearing
+// the output path can never destroy the map before it is read.
+void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath) {
+  if (base::IsStandardStream(mapPath) || base::IsStandardStream(outputPath)) return;
+  if (base::SameFile(mapPath, outputPath))
+    throw base::Exception("Output file \"" + outputPath + "\" is the map file \"" + mapPath +
+                          "\"; the map file is left as it is and no picture is written");
+}
+
+}  // namespace
+
+void FailRun(const std::string& text) {
+  widgets::MessageDlg(text, widgets::mtError, widgets::Buttons(widgets::mbOK));
+  widgets::Application.Terminate();
+}
+
+std::string WrongNumberText(const char* usage) {
+  // "paramiters" as it has always been spelt: scripts match this text.
+  return std::string("Error: Wrong number of paramiters specified. ") + usage;
+}
+
+bool AnswerHelpOrVersion(const char* program, const char* help) {
+  widgets::TApplication& app = widgets::Application;
+  if (app.ParamCount() != 1) return false;
+  const std::string option = app.ParamStr(1);
+  std::string answer;
+  if (option == "--help" || option == "-h") {
+    answer = help;
+  } else if (option == "--version") {
+    answer = std::string(program) + " " + KELVANE_VERSION + "\n";
+  } else {
+    return false;
+  }
+  if (!base::WriteAll(STDOUT_FILENO, answer)) return false;
+  app.ExitCode = 0;
+  app.Terminate();
+  return true;
+}
+
+bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath, const char* usage) {
+  const bool mapExists = base::FileExists(mapPath);
+  if (!mapExists) {
+    FailRun("Error: Map file " + mapPath + " does not exist. " + usage);
+  } else {
+    RefuseOutputOverMap(mapPath, outputPath);
+    base::RefuseTerminalOutput(outputPath);
+  }
+  // Deliberately before the map is read, and also when the map is missing:
+  // a failed run must leave no stale picture that a caller could take for
+  // its result.
+  base::ClearOutputPath(outputPath);
+  return mapExists;
+}
+
+}  // namespace umain

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// The steps both runs share.
+namespace umain {
+
+// A foreseen failure: the modal error dialog with text, then the
+// termination request. The run decides itself whether it goes on.
+void FailRun(const std::string& text);
+
+// "Error: Wrong number of paramiters specified. " and the usage line.
+std::string WrongNumberText(const char* usage);
+
+// When the only parameter asks for help (--help, -h) or the version
+// (--version): prints the answer to standard output, marks the run as done
+// and requests termination. True when it did.
+bool AnswerHelpOrVersion(const char* program, const char* help);
+
+// The steps between reading the parameters and reading the map: tests that
+// the map exists (showing the map-missing message if not), makes sure the
+// output cannot destroy the map or reach a terminal, and clears the output
+// path of an old picture. True when the map exists.
+bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath, const char* usage);
+
+}  // namespace umain

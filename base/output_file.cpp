@@ -1,0 +1,237 @@
+#include "base/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/output_path.h"
+#include "base/text.h"
+
+namespace base {
+namespace {
+
+TWriteFunction gWrite = nullptr;
+
+ssize_t DoWrite(int fd, const void* data, std::size_t size) {
+  return gWrite ? gWrite(fd, data, size) : ::write(fd, data, size);
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The scratch name beside path: ".<name>-" and six random letters.
+std::string ScratchName(const std::string& path) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::minstd_rand random(static_cast<std::uint32_t>(std::random_device{}()) ^
+                                 static_cast<std::uint32_t>(::getpid()));
+  std::string name = FolderOf(path) + "/." + NameOf(path) + "-";
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+mode_t CreationMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+void SetWriteFunctionForTesting(TWriteFunction write) { gWrite = write; }
+
+TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
+  switch (ClassifyOutputPath(path)) {
+    case TOutputKind::StandardOutput:
+      FFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+      if (FFd < 0) FailCreate(errno);
+      return;
+    case TOutputKind::Stream:
+      FFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (FFd < 0) FailCreate(errno);
+      return;
+    case TOutputKind::Folder:
+      FailCreate(EISDIR);
+    default:
+      break;
+  }
+  if (OpenUnnamed()) return;
+  FFd = OpenScratch();
+  if (FFd >= 0) {
+    FMode = TMode::Scratch;
+    return;
+  }
+  const int error = errno;
+  if (FolderRefusesNewFiles(error)) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      FFd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+      if (FFd >= 0) {
+        FMode = TMode::InPlace;
+        return;
+      }
+    }
+  }
+  FailCreate(error);
+}
+
+bool TOutputFile::OpenUnnamed() {
+  FFd = ::open(FolderOf(FPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (FFd < 0) return false;
+  FMode = TMode::Unnamed;
+  return true;
+}
+
+int TOutputFile::OpenScratch() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = ScratchName(FPath);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      FScratchPath = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+TOutputFile::~TOutputFile() {
+  if (!FDone) Discard();
+}
+
+void TOutputFile::Discard() noexcept {
+  if (FFd >= 0) {
+    // A picture rewritten in place is emptied rather than left half written.
+    if (FMode == TMode::InPlace) (void)::ftruncate(FFd, 0);
+    ::close(FFd);
+  }
+  FFd = -1;
+  if (!FScratchPath.empty()) ::unlink(FScratchPath.c_str());
+  FScratchPath.clear();
+}
+
+void TOutputFile::FailCreate(int error) {
+  Discard();
+  FDone = true;  // nothing left to clean up
+  throw EFCreateError("Unable to create file " + Quoted(FPath) + ": " + std::strerror(error));
+}
+
+void TOutputFile::FailWrite(int error) {
+  Discard();
+  FDone = true;
+  throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + std::strerror(error));
+}
+
+void TOutputFile::Write(const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = DoWrite(FFd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) FailWrite(n < 0 ? errno : ENOSPC);
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Copies the finished file into the one at the path, for a folder that lets
+// the file be written but not replaced (sticky, or read-only for this user).
+bool TOutputFile::CopyInPlace() {
+  struct stat st {};
+  if (::lstat(FPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int target = ::open(FPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (target < 0) return false;
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  off_t at = 0;
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::pread(FFd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    at += n;
+    for (ssize_t done = 0; done < n && !error;) {
+      const ssize_t w = DoWrite(target, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) error = w < 0 ? errno : ENOSPC;
+      if (w > 0) done += w;
+    }
+    if (error) break;
+  }
+  if (error) (void)::ftruncate(target, 0);
+  if (::close(target) != 0 && !error) error = errno;
+  if (error) FailWrite(error);
+  return true;
+}
+
+// Links the unnamed file in under the target's name; when the name is taken
+// (another run got there first), under a scratch name that then replaces it.
+void TOutputFile::LinkUnnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(FFd);
+  auto link = [&](const std::string& name) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    // Without /proc, a privileged process can still link the descriptor itself.
+    if (errno == ENOENT && ::linkat(FFd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno;
+  };
+  int error = link(FPath);
+  if (error == 0) return;
+  if (error != EEXIST) FailCreate(error);
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const std::string name = ScratchName(FPath);
+    error = link(name);
+    if (error == 0) FScratchPath = name;
+  }
+  if (error != 0) FailCreate(error);
+  ReplaceTarget();
+}
+
+void TOutputFile::ReplaceTarget() {
+  if (::rename(FScratchPath.c_str(), FPath.c_str()) == 0) {
+    FScratchPath.clear();
+    return;
+  }
+  const int error = errno;
+  if (!(FolderRefusesNewFiles(error) && CopyInPlace())) FailCreate(error);
+  ::unlink(FScratchPath.c_str());
+  FScratchPath.clear();
+}
+
+void TOutputFile::Commit() {
+  switch (FMode) {
+    case TMode::Unnamed:
+      LinkUnnamed();
+      break;
+    case TMode::Scratch:
+      if (::fchmod(FFd, CreationMode()) != 0) FailCreate(errno);
+      ReplaceTarget();
+      break;
+    case TMode::Direct:
+    case TMode::InPlace:
+      break;
+  }
+  const int fd = std::exchange(FFd, -1);
+  if (::close(fd) != 0) {
+    // The name is in place, but its bytes may not be: take it away again.
+    if (FMode == TMode::Unnamed || FMode == TMode::Scratch) ::unlink(FPath.c_str());
+    FailWrite(errno);
+  }
+  FDone = true;
+}
+
+}  // namespace base

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace base {
+
+// A file being written to replace whatever is at a path, so that no reader
+// ever sees it half written:
+// - normally the bytes go to an unnamed file in the target's folder, which is
+//   linked in under the target's name once every byte is written; a run
+//   killed at any moment leaves nothing behind;
+// - where the file system has no unnamed files, or the name was taken
+//   meanwhile (two runs writing one output), a scratch file named
+//   ".<name>-XXXXXX" beside the target is renamed over it instead;
+// - a device, pipe or open descriptor at the path, and "-" (standard output),
+//   are written through directly and never replaced;
+// - where the folder takes no new file, or lets the file at the path be
+//   written but not replaced (a read-only or sticky folder), that file is
+//   rewritten in place.
+class TOutputFile {
+ public:
+  // Raises EFCreateError naming the path when the file cannot be created.
+  explicit TOutputFile(const std::string& path);
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  // Raises EWriteError naming the path when not every byte can be written.
+  void Write(const void* data, std::size_t size);
+  // Puts the written file in place; raises EWriteError or EFCreateError.
+  void Commit();
+
+ private:
+  enum class TMode { Direct, Unnamed, Scratch, InPlace };
+
+  bool OpenUnnamed();
+  int OpenScratch();
+  void LinkUnnamed();
+  void ReplaceTarget();
+  bool CopyInPlace();
+  void Discard() noexcept;
+  [[noreturn]] void FailCreate(int error);
+  [[noreturn]] void FailWrite(int error);
+
+  std::string FPath;
+  TMode FMode = TMode::Direct;
+  std::string FScratchPath;  // Scratch mode: the named file beside the target
+  int FFd = -1;
+  bool FDone = false;
+};
+
+// Replaces the write(2) used by TOutputFile, so tests can make writes fail
+// part-way. Pass nullptr to restore it.
+using TWriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+void SetWriteFunctionForTesting(TWriteFunction write);
+
+}  // namespace base

@@ -1,0 +1,271 @@
+// The programs among ordinary command-line habits: swapped arguments, links
+// and pipes, "-" for the standard streams, help and version, a kill half-way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "support/bmp_reader.h"
+#include "support/files_after.h"
+#include "support/map_bytes.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::NumberedMap;
+using testing_support::ReadFileBytes;
+using testing_support::RunWithStreams;
+using testing_support::TMapBytes;
+using testing_support::TScratchDir;
+using testing_support::TStreamsRun;
+
+const std::string kKelvaneUsage =
+    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> <Start Y> "
+    "<End X> <End Y>";
+const std::string kSorbenilUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+
+struct TProgram {
+  const char* Name;
+  std::string Path;
+  const std::string& Usage;
+  // The arguments of a whole-map run from map to output.
+  std::function<std::vector<std::string>(const std::string&, const std::string&)> Args;
+};
+
+const TProgram kKelvane{"kelvane", KELVANE_PATH, kKelvaneUsage, [](const std::string& map, const std::string& out) {
+                          return std::vector<std::string>{"Y", map, out, "0", "0", "-1", "-1"};
+                        }};
+const TProgram kSorbenil{"sorbenil", SORBENIL_PATH, kSorbenilUsage,
+                         [](const std::string& map, const std::string& out) {
+                           return std::vector<std::string>{map, out};
+                         }};
+
+std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string Line(const TProgram& p, const std::string& text) { return std::string(p.Name) + ": " + text + "\n"; }
+
+std::string NotAPicture(const std::string& path) {
+  return "Output file \"" + path + "\" is not a picture; it is left as it is and no picture is written";
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The picture a plain run writes to a file, as the oracle of the others.
+std::string ReferencePicture(const TProgram& p, const TScratchDir& dir, const std::string& map) {
+  const auto r = testing_support::RunProgram(p.Path, p.Args(map, "reference.bmp"), dir.Path());
+  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+  const std::string picture = Text(ReadFileBytes(dir / "reference.bmp"));
+  fs::remove(dir / "reference.bmp");
+  return picture;
+}
+
+class EachProgram : public ::testing::TestWithParam<const TProgram*> {};
+
+std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) { return info.param->Name; }
+
+// A swapped or mistyped argument never costs a file: what the output names
+// is kept unless it is an old picture.
+TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
+  const TProgram& p = *GetParam();
+  struct Case {
+    const char* name;
+    std::string map, out;
+    std::string stderrText;
+  };
+  const Case cases[] = {
+      {"swapped", "out.bmp", "world.map",
+       Line(p, "Error: Map file out.bmp does not exist. " + p.Usage) + Line(p, NotAPicture("world.map"))},
+      {"a map as the output", "world.map", "other.map", Line(p, NotAPicture("other.map"))},
+      {"a text as the output", "world.map", "notes.txt", Line(p, NotAPicture("notes.txt"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratchDir dir;
+    NumberedMap(6, 5).WriteTo(dir / "world.map");
+    NumberedMap(3, 3).WriteTo(dir / "other.map");
+    TMapBytes(0, 0).CutTo(0).Raw({'n', 'o', 't', 'e', 's'}).WriteTo(dir / "notes.txt");
+    const auto before = std::make_tuple(ReadFileBytes(dir / "world.map"), ReadFileBytes(dir / "other.map"),
+                                        ReadFileBytes(dir / "notes.txt"));
+    const auto r = testing_support::RunProgram(p.Path, p.Args(c.map, c.out), dir.Path());
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Stderr, c.stderrText);
+    EXPECT_EQ(std::make_tuple(ReadFileBytes(dir / "world.map"), ReadFileBytes(dir / "other.map"),
+                              ReadFileBytes(dir / "notes.txt")),
+              before);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"notes.txt", "other.map", "world.map"}));
+  }
+}
+
+// "-" reads the map from standard input and writes the picture to standard
+// output, in every combination, and the picture is the one a file gets.
+TEST_P(EachProgram, DashMeansTheStandardStreams) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  TMapBytes map = NumberedMap(9, 7);
+  map.WriteTo(dir / "m.map");
+  const std::string mapBytes = Text(ReadFileBytes(dir / "m.map"));
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  ASSERT_FALSE(reference.empty());
+
+  struct Case {
+    std::string map, out;
+  };
+  for (const Case& c : {Case{"-", "-"}, Case{"-", "out.bmp"}, Case{"m.map", "-"}}) {
+    SCOPED_TRACE(c.map + " " + c.out);
+    TStreamsRun run;
+    run.Stdin = mapBytes;
+    const auto r = RunWithStreams(p.Path, p.Args(c.map, c.out), dir.Path(), run);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    if (c.out == "-") {
+      EXPECT_TRUE(r.Stdout == reference) << "standard output is not the picture";
+      EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+    } else {
+      EXPECT_EQ(r.Stdout, "") << "nothing but a picture goes to standard output";
+      EXPECT_TRUE(Text(ReadFileBytes(dir / c.out)) == reference);
+      fs::remove(dir / c.out);
+    }
+  }
+}
+
+// A link to an open descriptor (what /dev/stdout is) or to a pipe is written
+// through and kept.
+TEST_P(EachProgram, ALinkToAStreamIsWrittenThroughAndKept) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  fs::create_symlink("/proc/self/fd/1", dir / "stdout");
+  fs::create_symlink("stdout", dir / "out.bmp");
+
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path());
+  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+  EXPECT_TRUE(r.Stdout == reference) << "the pipe did not get the picture";
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+  EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
+  EXPECT_EQ(fs::read_symlink(dir / "stdout"), "/proc/self/fd/1");
+}
+
+// A picture is never written to a terminal.
+TEST_P(EachProgram, ATerminalIsRefused) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  TStreamsRun run;
+  run.StdoutIsTerminal = true;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, Line(p,
+                           "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
+                           "pipe, or name an output file)"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+}
+
+TEST_P(EachProgram, HelpAndVersion) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  for (const char* option : {"--help", "-h"}) {
+    const auto r = RunWithStreams(p.Path, {option}, dir.Path());
+    EXPECT_EQ(r.ExitStatus, 0) << option;
+    EXPECT_EQ(r.Stderr, "") << option;
+    EXPECT_EQ(r.Stdout.rfind(std::string("Usage: ") + p.Name + " <", 0), 0u) << r.Stdout;
+    for (const char* parameter : {"Input Map File", "Output bitmap file"})
+      EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter), std::string::npos) << parameter;
+  }
+  const auto version = RunWithStreams(p.Path, {"--version"}, dir.Path());
+  EXPECT_EQ(version.ExitStatus, 0);
+  EXPECT_EQ(version.Stdout, std::string(p.Name) + " 1.0\n");
+  EXPECT_EQ(version.Stderr, "");
+
+  // With another parameter beside it, --help is an ordinary parameter.
+  const auto two = RunWithStreams(p.Path, {"--help", "x"}, dir.Path());
+  EXPECT_EQ(two.ExitStatus, 1);
+  EXPECT_EQ(two.Stdout, "");
+  const std::string expected = p.Name == std::string("kelvane")
+                                   ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage)
+                                   : Line(p, "Error: Map file --help does not exist. " + p.Usage);
+  EXPECT_EQ(two.Stderr, expected);
+  EXPECT_TRUE(Entries(dir.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, EachProgram, ::testing::Values(&kKelvane, &kSorbenil), ProgramName);
+
+TEST(KelvaneHelp, HasALineForEachParameter) {
+  TScratchDir dir;
+  const auto r = RunWithStreams(KELVANE_PATH, {"--help"}, dir.Path());
+  for (const char* parameter :
+       {"Show Trees", "Input Map File", "Output bitmap file", "Start X", "Start Y", "End X", "End Y"})
+    EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter + " "), std::string::npos) << parameter;
+}
+
+// Killed at any moment of a large render, a run leaves either nothing or the
+// whole picture: never a part of one, never a scratch file.
+TEST(KilledRun, LeavesNothingBehind) {
+  TScratchDir dir;
+  NumberedMap(220, 220).WriteTo(dir / "m.map");
+  for (int ms : {0, 2, 5, 10, 20, 35, 50, 80, 120}) {
+    SCOPED_TRACE(ms);
+    TStreamsRun run;
+    run.KillAfterMs = ms;
+    const auto r = RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "out.bmp"), dir.Path(), run);
+    const auto entries = Entries(dir.Path());
+    if (r.Signal == SIGKILL) {
+      EXPECT_TRUE(entries == std::vector<std::string>{"m.map"} ||
+                  entries == (std::vector<std::string>{"m.map", "out.bmp"}));
+    } else {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+      EXPECT_EQ(entries, (std::vector<std::string>{"m.map", "out.bmp"}));
+    }
+    if (fs::exists(dir / "out.bmp")) {
+      const auto picture = testing_support::ReadPicture(dir / "out.bmp");
+      EXPECT_TRUE(picture.Valid);
+      EXPECT_EQ(picture.Width, 219 * 16);
+      fs::remove(dir / "out.bmp");
+    }
+  }
+}
+
+// A folder that takes no new file, run as an ordinary user: the old picture
+// cannot be deleted, so the new one is written into it in place.
+TEST(ClosedFolder, AnOldPictureIsRewrittenInPlace) {
+  const bool root = ::geteuid() == 0;
+  constexpr int kNobody = 65534;
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    bool needsRoot;  // to make a picture that the user does not own
+  };
+  for (const Case& c : {Case{"read-only folder", 0555, false}, Case{"sticky folder", 01777, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    testing_support::WriteOldPicture(dir / "out.bmp");
+    ::chmod((dir / "out.bmp").c_str(), 0666);
+    ::chmod(dir.Path().c_str(), c.folderMode);
+    TStreamsRun run;
+    if (root) run.User = kNobody;
+    const auto r = RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "out.bmp"), dir.Path(), run);
+    ::chmod(dir.Path().c_str(), 0700);
+    if (r.ExitStatus == 126 || r.ExitStatus == 127) GTEST_SKIP() << "cannot run the program as another user";
+    EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    const auto picture = testing_support::ReadPicture(dir / "out.bmp");
+    EXPECT_TRUE(picture.Valid);
+    EXPECT_EQ(picture.Width, 8 * 16);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"m.map", "out.bmp"}));
+  }
+}
+
+}  // namespace

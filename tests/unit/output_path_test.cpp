@@ -1,0 +1,131 @@
+// What an output path names, and what clearing it removes.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "base/errors.h"
+#include "base/output_path.h"
+#include "support/map_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::TOutputKind;
+using testing_support::ReadFileBytes;
+using testing_support::TMapBytes;
+using testing_support::TScratchDir;
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  TMapBytes(0, 0).CutTo(0).Raw(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).WriteTo(path);
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const TScratchDir&)> make;  // makes dir / "out"
+  TOutputKind kind;
+  bool removed;  // by clearing
+};
+
+TEST(OutputPath, KindsAndClearing) {
+  const Case cases[] = {
+      {"nothing", [](const TScratchDir&) {}, TOutputKind::Nothing, false},
+      {"empty file", [](const TScratchDir& d) { WriteBytes(d / "out", ""); }, TOutputKind::OldPicture, true},
+      {"old picture", [](const TScratchDir& d) { WriteBytes(d / "out", "BM old"); }, TOutputKind::OldPicture, true},
+      {"one byte B", [](const TScratchDir& d) { WriteBytes(d / "out", "B"); }, TOutputKind::NotAPicture, false},
+      {"map", [](const TScratchDir& d) { TMapBytes(4, 4).WriteTo(d / "out"); }, TOutputKind::NotAPicture, false},
+      {"text", [](const TScratchDir& d) { WriteBytes(d / "out", "bm lower case"); }, TOutputKind::NotAPicture,
+       false},
+      {"link to a map",
+       [](const TScratchDir& d) {
+         TMapBytes(4, 4).WriteTo(d / "map");
+         fs::create_symlink(d / "map", d / "out");
+       },
+       TOutputKind::FileLink, true},
+      {"dangling link", [](const TScratchDir& d) { fs::create_symlink(d / "none", d / "out"); },
+       TOutputKind::FileLink, true},
+      {"folder", [](const TScratchDir& d) { fs::create_directory(d / "out"); }, TOutputKind::Folder, false},
+      {"link to a folder",
+       [](const TScratchDir& d) {
+         fs::create_directory(d / "f");
+         fs::create_symlink(d / "f", d / "out");
+       },
+       TOutputKind::Folder, false},
+      {"pipe", [](const TScratchDir& d) { ::mkfifo((d / "out").c_str(), 0600); }, TOutputKind::Stream, false},
+      {"link to a pipe",
+       [](const TScratchDir& d) {
+         ::mkfifo((d / "p").c_str(), 0600);
+         fs::create_symlink(d / "p", d / "out");
+       },
+       TOutputKind::Stream, false},
+      // Standard error of the test is whatever the runner made it, a file
+      // among others: a link to a descriptor counts as a stream all the same.
+      {"link to an open descriptor", [](const TScratchDir& d) { fs::create_symlink("/proc/self/fd/2", d / "out"); },
+       TOutputKind::Stream, false},
+      {"link to a link to a descriptor",
+       [](const TScratchDir& d) {
+         fs::create_symlink("/proc/self/fd/2", d / "fd2");
+         fs::create_symlink("fd2", d / "out");
+       },
+       TOutputKind::Stream, false},
+      {"socket",
+       [](const TScratchDir& d) {
+         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = d / "out";
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(s);
+       },
+       TOutputKind::Stream, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratchDir dir;
+    c.make(dir);
+    const std::string out = dir / "out";
+    const bool existed = fs::exists(fs::symlink_status(out));
+    EXPECT_EQ(base::ClassifyOutputPath(out), c.kind);
+    std::vector<std::uint8_t> before;
+    if (fs::is_regular_file(out)) before = ReadFileBytes(out);
+    const bool hasTarget = fs::exists(dir / "map");
+    const std::vector<std::uint8_t> target = hasTarget ? ReadFileBytes(dir / "map") : std::vector<std::uint8_t>{};
+    if (c.kind == TOutputKind::NotAPicture) {
+      try {
+        base::ClearOutputPath(out);
+        ADD_FAILURE() << "cleared";
+      } catch (const base::ENotAPictureError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Output file \"" + out + "\" is not a picture; it is left as it is and no picture is written");
+      }
+      EXPECT_EQ(ReadFileBytes(out), before);
+    } else {
+      base::ClearOutputPath(out);
+    }
+    EXPECT_EQ(fs::exists(fs::symlink_status(out)), existed && !c.removed);
+    // A link's target is never touched.
+    if (hasTarget) {
+      EXPECT_EQ(ReadFileBytes(dir / "map"), target);
+    }
+  }
+}
+
+TEST(OutputPath, DashIsStandardOutputAndNeverCleared) {
+  EXPECT_EQ(base::ClassifyOutputPath("-"), TOutputKind::StandardOutput);
+  EXPECT_EQ(base::ClassifyOutputPath(""), TOutputKind::Nothing);
+  TScratchDir dir;
+  WriteBytes(dir / "-", "BM");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  base::ClearOutputPath("-");
+  EXPECT_TRUE(fs::exists("-")) << "a file named - is not the output";
+  fs::current_path(before);
+}
+
+}  // namespace
