@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
+#include <memory>
+#include <new>
 
 namespace imaging {
 
@@ -28,20 +29,33 @@ void TDrawList::DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX
   Add({area, sourceX, sourceY, key, SourceIndex(sprite, true), TKind::Sprite});
 }
 
+TDrawList::TChunk* TDrawList::TChunkArena::New() {
+  if (FSlabs.empty() || FUsed + sizeof(TChunk) > kSlabSize) {
+    // Not zeroed: the pages come in as the chunks are taken.
+    FSlabs.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlabSize));
+    FUsed = 0;
+  }
+  void* place = FSlabs.back().get() + FUsed;
+  FUsed += sizeof(TChunk);
+  return std::construct_at(static_cast<TChunk*>(place));
+}
+
 void TDrawList::Add(const TOp& op) {
   if (op.Area.Right <= op.Area.Left || op.Area.Bottom <= op.Area.Top) return;
-  if (FOps.size() >= std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("too many drawing operations");
-  const auto index = static_cast<std::uint32_t>(FOps.size());
-  FOps.push_back(op);
   for (int b = op.Area.Top / kBandRows; b <= (op.Area.Bottom - 1) / kBandRows; ++b) {
     TBand& band = FBands[static_cast<std::size_t>(b)];
-    band.Ops.push_back(index);
+    if (!band.Last || band.Last->Count == TChunk::kOps) {
+      TChunk* chunk = FArena.New();
+      (band.Last ? band.Last->Next : band.First) = chunk;
+      band.Last = chunk;
+    }
+    band.Last->Ops[band.Last->Count++] = op;
     const bool allRows =
         op.Area.Top <= b * kBandRows && op.Area.Bottom >= std::min(FHeight, (b + 1) * kBandRows);
     if (op.Kind != TKind::Sprite && allRows && op.Area.Left <= band.CoveredTo)
       band.CoveredTo = std::max(band.CoveredTo, op.Area.Right);
   }
+  ++FCount;
 }
 
 std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite) {
@@ -76,14 +90,16 @@ void TDrawList::Play(const TOp& op, const TRowWindow& window) const {
 }
 
 void TDrawList::PlayAll(const TRowWindow& picture) const {
-  for (const TOp& op : FOps) Play(op, picture);
+  for (int band = 0; band < static_cast<int>(FBands.size()); ++band) PlayBand(band, picture);
 }
 
 void TDrawList::PlayBand(int band, const TRowWindow& window) const {
   // The band's rows of window, as a window of their own.
   const int top = band * kBandRows, bottom = std::min(FHeight, top + kBandRows);
   const TRowWindow rows{window.Row(bottom - 1), window.RowSize, top, bottom};
-  for (std::uint32_t index : FBands[static_cast<std::size_t>(band)].Ops) Play(FOps[index], rows);
+  for (const TChunk* chunk = FBands[static_cast<std::size_t>(band)].First; chunk;
+       chunk = chunk->Next)
+    for (std::uint32_t i = 0; i < chunk->Count; ++i) Play(chunk->Ops[i], rows);
 }
 
 void TDrawList::WriteBands(const TSink& sink) const {

@@ -25,11 +25,11 @@ struct TSharedImage {
 };
 
 // The drawing done on a large picture, kept as a list of operations instead
-// of pixels. Each operation is filed under the bands of kBandRows rows that
+// of pixels. Each operation is filed under every band of kBandRows rows that
 // it touches, so that the picture can be drawn a band at a time in a buffer
 // that stays in the cache. Playing the operations of a band in recording
 // order, clipped to the band, gives the band's rows exactly as drawing them
-// at once on the whole picture would.
+// all at once on the whole picture would.
 class TDrawList {
  public:
   static constexpr int kBandRows = 16;
@@ -38,7 +38,7 @@ class TDrawList {
 
   TDrawList(int width, int height, std::size_t rowSize);
 
-  bool Empty() const { return FOps.empty(); }
+  bool Empty() const { return FCount == 0; }
 
   // Areas are clipped to the picture already.
   void Fill(const TArea& area, TColor colour);
@@ -46,8 +46,7 @@ class TDrawList {
   void Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY);
   void DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY, TColor key);
 
-  // Plays every operation, in recording order, on a window of all the
-  // picture's rows.
+  // Draws the whole picture on a window of all its rows.
   void PlayAll(const TRowWindow& picture) const;
 
   // The pixel data in file order, bottom row first, in pieces of whole bands
@@ -64,6 +63,30 @@ class TDrawList {
     std::uint32_t Source;  // index into FSources
     TKind Kind;
   };
+  // A band's operations are kept in a chain of chunks cut from larger slabs:
+  // the list grows without copying what it holds.
+  struct TChunk {
+    static constexpr std::size_t kOps = 56;
+    TChunk* Next;
+    std::uint32_t Count;
+    TOp Ops[kOps];
+  };
+  class TChunkArena {
+   public:
+    TChunk* New();
+
+   private:
+    static constexpr std::size_t kSlabSize = std::size_t{256} << 10;
+    std::vector<std::unique_ptr<std::byte[]>> FSlabs;
+    std::size_t FUsed = 0;  // bytes of the last slab handed out
+  };
+  struct TBand {
+    TChunk* First = nullptr;
+    TChunk* Last = nullptr;
+    // Columns 0 ... CoveredTo - 1 of every row of the band are drawn over by
+    // a fill or a copy: what was there before them never shows.
+    int CoveredTo = 0;
+  };
 
   void Add(const TOp& op);
   std::uint32_t SourceIndex(const TBitmap& image, bool sprite);
@@ -72,13 +95,8 @@ class TDrawList {
 
   int FWidth, FHeight;
   std::size_t FRowSize;
-  std::vector<TOp> FOps;
-  struct TBand {
-    std::vector<std::uint32_t> Ops;  // indices into FOps, in recording order
-    // Columns 0 ... CoveredTo - 1 of every row of the band are drawn over by
-    // a fill or a copy: what was there before them never shows.
-    int CoveredTo = 0;
-  };
+  std::size_t FCount = 0;
+  TChunkArena FArena;
   std::vector<TBand> FBands;
   std::vector<TSharedImage> FSources;
   struct TKeyHash {
