@@ -1,12 +1,10 @@
 #include "imaging/draw_list.h"
 
-#include "imaging/bitmap.h"
-
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
-#include <new>
+
+#include "imaging/bitmap.h"
 
 namespace imaging {
 
