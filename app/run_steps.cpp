@@ -16,7 +16,7 @@ namespace {
 void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath) {
   if (base::IsStandardStream(mapPath) || base::IsStandardStream(outputPath)) return;
   if (base::SameFile(mapPath, outputPath))
-    throw base::Exception("Output file \"" + outputPath + "\" is the map file \"" + mapPath +
+    throw base::EOutputIsMapError("Output file \"" + outputPath + "\" is the map file \"" + mapPath +
                           "\"; the map file is left as it is and no picture is written");
 }
 

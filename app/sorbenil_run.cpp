@@ -2,7 +2,7 @@
 #include "app/help_texts.h"
 #include "app/run_steps.h"
 #include "app/umain.h"
-#include "base/errors.h"
+#include "map/map_errors.h"
 #include "map/umap.h"
 #include "map/usage_texts.h"
 #include "widgets/application.h"
@@ -29,7 +29,7 @@ void SorbenilRun() {
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath);
   if (map.MapWidth <= 1 || map.MapHeight <= 1)
-    throw base::Exception("Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
+    throw umap::EMapSizeError("Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
                           std::to_string(map.MapHeight) +
                           " cells; the minimap leaves out the last column and row, so it has no pixel "
                           "to draw and no picture is written");

@@ -43,6 +43,12 @@ class ENotAPictureError : public Exception {
   using Exception::Exception;
 };
 
+// An output path that reaches the map file.
+class EOutputIsMapError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A picture that would be written to a terminal.
 class ETerminalOutputError : public Exception {
  public:

@@ -6,7 +6,8 @@
 
 namespace umap {
 
-// A map file whose header declares a size the grid cannot hold.
+// A map file whose header declares a size the grid cannot hold, or one the
+// minimap has no pixel of.
 class EMapSizeError : public base::Exception {
  public:
   using base::Exception::Exception;
