@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
+#include "base/huge_pages.h"
 #include "imaging/bitmap.h"
 
 namespace imaging {
@@ -27,13 +29,20 @@ void TDrawList::DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX
   Add({area, sourceX, sourceY, key, SourceIndex(sprite, true), TKind::Sprite});
 }
 
+TDrawList::TChunkArena::~TChunkArena() {
+  for (void* slab : FSlabs) base::UnmapHugePages(slab, base::kHugePageSize);
+}
+
 TDrawList::TChunk* TDrawList::TChunkArena::New() {
-  if (FSlabs.empty() || FUsed + sizeof(TChunk) > kSlabSize) {
-    // Not zeroed: the pages come in as the chunks are taken.
-    FSlabs.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlabSize));
+  static_assert(sizeof(TChunk) <= base::kHugePageSize);
+  if (FSlabs.empty() || FUsed + sizeof(TChunk) > base::kHugePageSize) {
+    FSlabs.reserve(FSlabs.size() + 1);
+    void* slab = base::MapHugePages(base::kHugePageSize);
+    if (!slab) throw std::bad_alloc();
+    FSlabs.push_back(slab);
     FUsed = 0;
   }
-  void* place = FSlabs.back().get() + FUsed;
+  void* place = static_cast<std::uint8_t*>(FSlabs.back()) + FUsed;
   FUsed += sizeof(TChunk);
   return std::construct_at(static_cast<TChunk*>(place));
 }

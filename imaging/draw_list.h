@@ -34,7 +34,7 @@ class TDrawList {
  public:
   static constexpr int kBandRows = 16;
   // Bands drawn into the buffer before it is handed on.
-  static constexpr int kBandsPerPiece = 4;
+  static constexpr int kBandsPerPiece = 2;
 
   TDrawList(int width, int height, std::size_t rowSize);
 
@@ -63,8 +63,10 @@ class TDrawList {
     std::uint32_t Source;  // index into FSources
     TKind Kind;
   };
-  // A band's operations are kept in a chain of chunks cut from larger slabs:
-  // the list grows without copying what it holds.
+  // A band's operations are kept in a chain of chunks cut from slabs of huge
+  // pages: the list grows without copying what it holds, and the tens of
+  // thousands of operations of a large picture cost a page fault or two
+  // instead of hundreds, each of which is dear on a virtual machine.
   struct TChunk {
     static constexpr std::size_t kOps = 56;
     TChunk* Next;
@@ -73,12 +75,15 @@ class TDrawList {
   };
   class TChunkArena {
    public:
+    TChunkArena() = default;
+    ~TChunkArena();
+    TChunkArena(const TChunkArena&) = delete;
+    TChunkArena& operator=(const TChunkArena&) = delete;
     TChunk* New();
 
    private:
-    static constexpr std::size_t kSlabSize = std::size_t{256} << 10;
-    std::vector<std::unique_ptr<std::byte[]>> FSlabs;
-    std::size_t FUsed = 0;  // bytes of the last slab handed out
+    std::vector<void*> FSlabs;  // each base::kHugePageSize bytes
+    std::size_t FUsed = 0;      // bytes of the last slab handed out
   };
   struct TBand {
     TChunk* First = nullptr;
