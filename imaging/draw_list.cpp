@@ -21,12 +21,12 @@ void TDrawList::Fill(const TArea& area, TColor colour) {
 }
 
 void TDrawList::Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY) {
-  Add({area, sourceX, sourceY, 0, SourceIndex(source, false), TKind::Copy});
+  Add({area, sourceX, sourceY, 0, SourceIndex(source, false, 0), TKind::Copy});
 }
 
 void TDrawList::DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY,
                            TColor key) {
-  Add({area, sourceX, sourceY, key, SourceIndex(sprite, true), TKind::Sprite});
+  Add({area, sourceX, sourceY, key, SourceIndex(sprite, true, key), TKind::Sprite});
 }
 
 TDrawList::TChunkArena::~TChunkArena() {
@@ -65,17 +65,23 @@ void TDrawList::Add(const TOp& op) {
   ++FCount;
 }
 
-std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite) {
+std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor key) {
   // Tiles and sprites come from a few hundred list images, each drawn many
   // times: one entry per image. An image keeps its pixels and runs while they
   // are shared, so their addresses name it.
-  const std::pair<const void*, const void*> key{image.View().Data,
-                                                sprite ? &image.OpaqueRuns() : nullptr};
-  auto [it, added] = FSourceIndex.try_emplace(key, static_cast<std::uint32_t>(FSources.size()));
+  const TSourceKey name{image.View().Data, sprite ? &image.OpaqueRuns() : nullptr,
+                        sprite ? key : 0};
+  auto [it, added] = FSourceIndex.try_emplace(name, static_cast<std::uint32_t>(FSources.size()));
   if (added) {
-    TSharedImage shared = image.Share();
-    if (!sprite) shared.Runs.reset();
-    FSources.push_back(std::move(shared));
+    // The sprite's own runs stay with the entry: while they live, no other
+    // runs can take their address.
+    TSource source{image.Share(), {}};
+    if (sprite) {
+      source.Runs = RunsWithoutKey(source.Image.View, *source.Image.Runs, key);
+    } else {
+      source.Image.Runs.reset();
+    }
+    FSources.push_back(std::move(source));
   }
   return it->second;
 }
@@ -86,11 +92,12 @@ void TDrawList::Play(const TOp& op, const TRowWindow& window) const {
       FillArea(window, op.Area, op.Colour);
       break;
     case TKind::Copy:
-      CopyArea(window, op.Area, FSources[op.Source].View, op.SourceX, op.SourceY);
+      CopyArea(window, op.Area, FSources[op.Source].Image.View, op.SourceX, op.SourceY);
       break;
     case TKind::Sprite: {
-      const TSharedImage& sprite = FSources[op.Source];
-      DrawSpriteArea(window, op.Area, sprite.View, *sprite.Runs, op.SourceX, op.SourceY, op.Colour);
+      const TSource& sprite = FSources[op.Source];
+      DrawSpriteArea(window, op.Area, sprite.Image.View, sprite.Runs, op.SourceX, op.SourceY,
+                     nullptr);
       break;
     }
   }

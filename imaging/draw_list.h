@@ -94,7 +94,8 @@ class TDrawList {
   };
 
   void Add(const TOp& op);
-  std::uint32_t SourceIndex(const TBitmap& image, bool sprite);
+  // A sprite's entry is for one key.
+  std::uint32_t SourceIndex(const TBitmap& image, bool sprite, TColor key);
   void Play(const TOp& op, const TRowWindow& window) const;
   void PlayBand(int band, const TRowWindow& window) const;
 
@@ -103,13 +104,24 @@ class TDrawList {
   std::size_t FCount = 0;
   TChunkArena FArena;
   std::vector<TBand> FBands;
-  std::vector<TSharedImage> FSources;
-  struct TKeyHash {
-    std::size_t operator()(const std::pair<const void*, const void*>& k) const {
-      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+  struct TSource {
+    TSharedImage Image;
+    std::vector<TOpaqueRun> Runs;  // a sprite's runs without its key colour
+  };
+  std::vector<TSource> FSources;
+  struct TSourceKey {
+    const void* Pixels;
+    const void* Runs;
+    TColor Key;
+    bool operator==(const TSourceKey&) const = default;
+  };
+  struct TSourceKeyHash {
+    std::size_t operator()(const TSourceKey& k) const {
+      return (std::hash<const void*>()(k.Pixels) * 31 + std::hash<const void*>()(k.Runs)) * 31 +
+             k.Key;
     }
   };
-  std::unordered_map<std::pair<const void*, const void*>, std::uint32_t, TKeyHash> FSourceIndex;
+  std::unordered_map<TSourceKey, std::uint32_t, TSourceKeyHash> FSourceIndex;
 };
 
 }  // namespace imaging

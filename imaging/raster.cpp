@@ -49,14 +49,16 @@ void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& sou
 }
 
 void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
-                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key) {
+                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY,
+                    const TColor* key) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
   // Sprite coordinates of what is to be drawn.
   const int originX = area.Left - sourceX, originY = area.Top - sourceY;
   const int firstRow = rows.First - originY, lastRow = rows.Last - originY;
   const int x0 = area.Left - originX, x1 = area.Right - originX;
-  const std::uint8_t kb = Blue(key), kg = Green(key), kr = Red(key);
+  const TColor k = key ? *key : 0;
+  const std::uint8_t kb = Blue(k), kg = Green(k), kr = Red(k);
   auto run = std::lower_bound(runs.begin(), runs.end(), firstRow,
                               [](const TOpaqueRun& r, int row) { return r.Row < row; });
   for (; run != runs.end() && run->Row < lastRow; ++run) {
@@ -64,6 +66,11 @@ void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelVie
     if (first >= last) continue;
     const std::uint8_t* s = sprite.Row(run->Row);
     std::uint8_t* row = window.Row(originY + run->Row);
+    if (!key) {
+      std::memcpy(row + 3 * static_cast<std::size_t>(originX + first), s + 3 * first,
+                  3 * static_cast<std::size_t>(last - first));
+      continue;
+    }
     auto isKey = [&](int gx) {
       const std::uint8_t* p = s + 3 * gx;
       return p[0] == kb && p[1] == kg && p[2] == kr;
@@ -78,6 +85,26 @@ void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelVie
                     3 * static_cast<std::size_t>(gx - start));
     }
   }
+}
+
+std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
+                                       const std::vector<TOpaqueRun>& runs, TColor key) {
+  const std::uint8_t kb = Blue(key), kg = Green(key), kr = Red(key);
+  std::vector<TOpaqueRun> out;
+  for (const TOpaqueRun& run : runs) {
+    const std::uint8_t* s = sprite.Row(run.Row);
+    auto isKey = [&](int x) {
+      const std::uint8_t* p = s + 3 * x;
+      return p[0] == kb && p[1] == kg && p[2] == kr;
+    };
+    for (int x = run.Start; x < run.End;) {
+      while (x < run.End && isKey(x)) ++x;
+      const int start = x;
+      while (x < run.End && !isKey(x)) ++x;
+      if (x > start) out.push_back({run.Row, start, x});
+    }
+  }
+  return out;
 }
 
 }  // namespace imaging

@@ -50,8 +50,13 @@ void FillArea(const TRowWindow& window, const TArea& area, TColor colour);
 void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
               int sourceY);
 // Copies the sprite's pixels within its opaque runs, except those of the key
-// colour. The runs come in row order.
+// colour; with no key, every pixel of the runs. The runs come in row order.
 void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
-                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key);
+                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY,
+                    const TColor* key);
+// The parts of runs whose pixels are not of the key colour: drawing a sprite
+// many times with one key then copies whole runs without looking at pixels.
+std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
+                                       const std::vector<TOpaqueRun>& runs, TColor key);
 
 }  // namespace imaging
