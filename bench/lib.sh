@@ -16,17 +16,12 @@ if [[ -z "${BENCH_DIR:-}" ]]; then
 fi
 mkdir -p "$BENCH_DIR"
 
-_apt_updated=0
+source "$ROOT/tools/lib/packages.sh"
 # need COMMAND PACKAGE: install the Debian package when the command is missing.
 need() {
   local cmd="$1" pkg="$2"
   if command -v "$cmd" >/dev/null 2>&1 || [[ -x "$cmd" ]]; then return 0; fi
-  echo "Installing $pkg (for $cmd)" >&2
-  if ((!_apt_updated)); then
-    apt-get update -qq >&2
-    _apt_updated=1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$pkg" >&2
+  need_packages "$pkg" >&2
 }
 
 # need_programs NAME...: build the named programs when they are not there yet.

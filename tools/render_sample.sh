@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
-# Builds both programs (the release preset, build/release) and renders the
-# sample map with each of them into out/:
+# Installs the Debian packages it lacks, builds both programs (the release
+# preset, build/release) and renders the sample map with each into out/:
 #   out/sample-kelvane.bmp   the whole map at 16 x 16 pixels per cell, with trees
 #   out/sample-sorbenil.bmp  the minimap, one pixel per cell
 #
 #   tools/render_sample.sh [--png] [MAP]
 #
-# --png also writes PNG copies next to the BMP files (needs python3).
+# --png also writes PNG copies next to the BMP files (with python3).
 # MAP defaults to examples/sample.map.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+source tools/lib/packages.sh
 
 png=0
 map=examples/sample.map
 for arg in "$@"; do
   case "$arg" in
     --png) png=1 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^set /p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 0 ;;
     -*) echo "render_sample.sh: unknown option $arg" >&2; exit 2 ;;
     *) map="$arg" ;;
   esac
@@ -26,6 +27,12 @@ done
 if [[ ! -f "$map" ]]; then
   echo "render_sample.sh: map file $map not found" >&2
   exit 1
+fi
+
+if ((png)); then
+  need_packages "${BUILD_PACKAGES[@]}" python3
+else
+  need_packages "${BUILD_PACKAGES[@]}"
 fi
 
 cmake --preset release

@@ -28,6 +28,7 @@
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ Bytes AsRead(const Bytes& file) {
   return read;
 }
 
+// The oracle for the minimap's colours is the palette the program carries,
+// read from its own form: the cases check which cell's colour lands where.
 std::uint32_t PaletteColour(int index) {
   return testing_support::KelvaneForm().ilMiniMapTiles->Image(index).Pixel(0, 0);
 }
@@ -307,18 +310,21 @@ void CheckPicture(const HostileCase& c, const std::string& path) {
     return;
   }
   // Kelvane's picture is the one the map model draws from a complete file of
-  // the same bytes.
+  // the same bytes. The renderer is the oracle here: the cases check how a
+  // damaged file is read, not how a cell is drawn (the region renderer's and
+  // the tree overlay's unit tests check the drawing itself, cell by cell).
   TScratchDir oracle;
   TMapBytes(0, 0).CutTo(0).Raw(read).WriteTo(oracle / "whole.map");
   testing_support::KelvaneForm();
-  widgets::TRecordingDialogBackend dialogs;
-  widgets::SetDialogBackend(&dialogs);
   umap::TMapData map;
-  map.LoadMap(oracle / "whole.map");
-  map.InitTreeOffsets();
-  map.RenderMap(c.View.StartX, c.View.StartY, c.View.EndX, c.View.EndY, c.View.Trees ? "Y" : "N");
-  widgets::SetDialogBackend(nullptr);
-  widgets::ResetTermination();
+  {
+    widgets::TRecordingDialogBackend dialogs;
+    const testing_support::TDialogBackendGuard dialogGuard(dialogs);
+    const testing_support::TTerminationGuard terminationGuard;
+    map.LoadMap(oracle / "whole.map");
+    map.InitTreeOffsets();
+    map.RenderMap(c.View.StartX, c.View.StartY, c.View.EndX, c.View.EndY, c.View.Trees ? "Y" : "N");
+  }
   ASSERT_TRUE(map.MapBitmap) << "the stated rectangle is refused";
   ASSERT_EQ(picture.Width, map.MapBitmap->Width());
   ASSERT_EQ(picture.Height, map.MapBitmap->Height());

@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KelvanePicture, WholeMapWithTreesMatchesTheRenderer) {
   // The picture written by the program is the one the map model draws.
+  // The oracle is the renderer itself, run in this process: this checks that
+  // the program's reading, run and writing pass its drawing on unchanged, not
+  // that the drawing is right (the region renderer's and the tree overlay's
+  // unit tests check the drawing itself, cell by cell).
   TScratchDir dir;
   auto bytes = TMapBytes(6, 5);
   for (int k = 0; k < 30; ++k)

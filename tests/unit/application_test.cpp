@@ -11,6 +11,7 @@
 #include "app/umain.h"
 #include "widgets/dialogs.h"
 #include "support/form_fixture.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ class ApplicationTest : public ::testing::Test {
   void SetUp() override {
     // The form's own timer must not take part in these loops.
     testing_support::KelvaneForm().tmrFirstRun->Enabled = false;
-    widgets::SetDialogBackend(&FDialogs);
-    widgets::ResetTermination();
-  }
-  void TearDown() override {
-    widgets::SetDialogBackend(nullptr);
-    widgets::ResetTermination();
   }
   void Start(std::vector<std::string> args) {
     FArgs = std::move(args);
@@ -36,6 +31,8 @@ class ApplicationTest : public ::testing::Test {
   }
 
   widgets::TRecordingDialogBackend FDialogs;
+  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
+  testing_support::TTerminationGuard FTerminationGuard;
   std::vector<std::string> FArgs;
   std::vector<char*> FArgv;
 };
@@ -158,8 +155,10 @@ TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
   std::ifstream in(SORBENIL_FORM_STREAM, std::ios::binary);
   const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(stream.empty());
-  umain::TfrmKelvane* const kelvane = &testing_support::KelvaneForm();
-  base::RegisterResource("TfrmKelvane", "FORMDATA", stream);
+  testing_support::KelvaneForm();
+  // Creating sorbenil's form moves the form reference to it.
+  const testing_support::TFormReferenceGuard formReference;
+  const testing_support::TResourceGuard sorbenilForm("TfrmKelvane", "FORMDATA", stream);
   {
     umain::TfrmKelvane sorbenil;
     for (const imaging::TImageList* list : {sorbenil.ilTiles0, sorbenil.ilTiles1, sorbenil.ilTiles2, sorbenil.ilTiles3}) {
@@ -179,10 +178,6 @@ TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
     sorbenil.ilTiles2->GetBitmap(17, bmp);
     EXPECT_EQ(bmp.Width(), 0);
   }
-  base::RegisterResource(
-      "TfrmKelvane", "FORMDATA",
-      std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
-  umain::frmKelvane = kelvane;
 }
 
 }  // namespace

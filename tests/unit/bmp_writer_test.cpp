@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/output_file.h"
 #include "support/map_bytes.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -131,9 +132,10 @@ TEST(BmpWriter, FailedWriteLeavesNoPartialPictureAndKeepsNothingElse) {
   TScratchDir dir;
   TBitmap bmp;
   bmp.SetSize(20, 20);
-  base::SetWriteFunctionForTesting(WriteHalfThenFail);
-  EXPECT_THROW(bmp.SaveToFile(dir / "p.bmp"), base::EWriteError);
-  base::SetWriteFunctionForTesting(nullptr);
+  {
+    const testing_support::TWriteFunctionGuard writer(WriteHalfThenFail);
+    EXPECT_THROW(bmp.SaveToFile(dir / "p.bmp"), base::EWriteError);
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

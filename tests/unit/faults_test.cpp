@@ -28,6 +28,7 @@
 #include "map/umap.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -74,14 +75,16 @@ ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
   return done;
 }
 
-void InstallWriter(const TWriterFault& fault, std::size_t fileSize) {
+// Writes go through the faulty writer until the returned guard ends.
+[[nodiscard]] testing_support::TWriteFunctionGuard InstallWriter(const TWriterFault& fault,
+                                                                 std::size_t fileSize) {
   gWriter = {};
   gWriter.Limit = fault.Limit == kNoLimit ? std::numeric_limits<std::size_t>::max()
                   : fault.Limit < 0      ? fileSize - static_cast<std::size_t>(-fault.Limit)
                                          : static_cast<std::size_t>(fault.Limit);
   gWriter.Piece = fault.Piece;
   gWriter.Error = fault.Error;
-  base::SetWriteFunctionForTesting(FaultyWrite);
+  return testing_support::TWriteFunctionGuard(FaultyWrite);
 }
 
 const TWriterFault kFaults[] = {
@@ -106,35 +109,29 @@ class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
  protected:
   void SetUp() override {
     testing_support::KelvaneForm();
-    widgets::SetDialogBackend(&FDialogs);
-    widgets::ResetTermination();
     NumberedMap(40, 30).WriteTo(FDir / "m.map");
     FMap->LoadMap(FDir / "m.map");
     FMap->InitTreeOffsets();
     FMap->Tile(2, 2).TreeType = 104;
   }
-  void TearDown() override {
-    base::SetWriteFunctionForTesting(nullptr);
-    widgets::SetDialogBackend(nullptr);
-    widgets::ResetTermination();
-  }
 
   // Saves with the writer in place; the error must name the path.
   void SaveFailing(void (TMapData::*save)(const std::string&), const imaging::TBitmap& picture,
                    const std::string& path) {
-    InstallWriter(GetParam(), 54 + picture.PixelDataSize());
+    const auto writer = InstallWriter(GetParam(), 54 + picture.PixelDataSize());
     try {
       (*FMap.*save)(path);
       ADD_FAILURE() << "the save went through";
     } catch (const base::EWriteError& e) {
       EXPECT_NE(std::string(e.what()).find("Unable to write file \"" + path + "\""), std::string::npos) << e.what();
     }
-    base::SetWriteFunctionForTesting(nullptr);
   }
 
   TScratchDir FDir;
   std::unique_ptr<TMapData> FMap = std::make_unique<TMapData>();
   widgets::TRecordingDialogBackend FDialogs;
+  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
+  testing_support::TTerminationGuard FTerminationGuard;
 };
 
 TEST_P(FailingWrite, SaveMapLeavesNoFileAndNoScratchFile) {
@@ -190,10 +187,11 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 37; ++x) picture.SetPixel(x, y, imaging::RGBToColor(x * 7, y * 20, 99));
   picture.SaveToFile(dir / "whole.bmp");
-  InstallWriter({"Interrupted", kNoLimit, 50, 0}, 0);
-  gWriter.Interrupt = true;
-  picture.SaveToFile(dir / "pieces.bmp");
-  base::SetWriteFunctionForTesting(nullptr);
+  {
+    const auto writer = InstallWriter({"Interrupted", kNoLimit, 50, 0}, 0);
+    gWriter.Interrupt = true;
+    picture.SaveToFile(dir / "pieces.bmp");
+  }
   EXPECT_GT(gWriter.Calls, 10u);
   EXPECT_EQ(ReadFileBytes(dir / "pieces.bmp"), ReadFileBytes(dir / "whole.bmp"));
 }
@@ -204,18 +202,11 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
 
 class RunWithFailingWrite : public ::testing::TestWithParam<umain::TRun> {
  protected:
-  void SetUp() override {
-    testing_support::KelvaneForm();
-    widgets::SetDialogBackend(&FDialogs);
-    widgets::ResetTermination();
-  }
-  void TearDown() override {
-    base::SetWriteFunctionForTesting(nullptr);
-    widgets::SetDialogBackend(nullptr);
-    widgets::ResetTermination();
-    umain::SetRun(nullptr);
-  }
+  void SetUp() override { testing_support::KelvaneForm(); }
+  void TearDown() override { umain::SetRun(nullptr); }
   widgets::TRecordingDialogBackend FDialogs;
+  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
+  testing_support::TTerminationGuard FTerminationGuard;
 };
 
 TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
@@ -230,7 +221,7 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
   umain::SetRun(GetParam());
-  InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
+  const auto writer = InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
 
   auto& form = testing_support::KelvaneForm();
   form.tmrFirstRun->Enabled = true;
@@ -255,9 +246,6 @@ INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite, ::testing::Values(umain:
 
 class UnreadableMap : public ::testing::Test {
  protected:
-  void SetUp() override { widgets::SetDialogBackend(&FDialogs); }
-  void TearDown() override { widgets::SetDialogBackend(nullptr); }
-
   // Loads path; the I/O error's message, or "" when the load went through.
   std::string LoadError(TMapData& map, const std::string& path) {
     try {
@@ -270,6 +258,7 @@ class UnreadableMap : public ::testing::Test {
 
   TScratchDir FDir;
   widgets::TRecordingDialogBackend FDialogs;
+  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
 };
 
 TEST_F(UnreadableMap, ASocketExistsButDoesNotOpen) {

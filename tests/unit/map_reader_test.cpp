@@ -10,6 +10,7 @@
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ using umap::TMapData;
 
 class LoadMapTest : public ::testing::Test {
  protected:
-  void SetUp() override { widgets::SetDialogBackend(&FDialogs); }
-  void TearDown() override { widgets::SetDialogBackend(nullptr); }
-
   std::unique_ptr<TMapData> Load(const TMapBytes& bytes) {
     bytes.WriteTo(FDir / "m.map");
     auto map = std::make_unique<TMapData>();
@@ -39,6 +37,7 @@ class LoadMapTest : public ::testing::Test {
 
   TScratchDir FDir;
   widgets::TRecordingDialogBackend FDialogs;
+  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
 };
 
 TEST_F(LoadMapTest, NewMapDataIsZero) {

@@ -5,6 +5,7 @@
 #include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -32,16 +33,10 @@ const imaging::TImageList& TileSet(int set) {
 
 class RegionRendererTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KelvaneForm();
-    widgets::SetDialogBackend(&FDialogs);
-    widgets::ResetTermination();
-  }
-  void TearDown() override {
-    widgets::SetDialogBackend(nullptr);
-    widgets::ResetTermination();
-  }
+  void SetUp() override { KelvaneForm(); }
   widgets::TRecordingDialogBackend FDialogs;
+  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
+  testing_support::TTerminationGuard FTerminationGuard;
 };
 
 TEST_F(RegionRendererTest, RangeCheckBoundaries) {

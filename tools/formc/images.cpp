@@ -1,11 +1,10 @@
 #include "images.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "build_error.h"
 #include "imaging/xpm.h"
+#include "read_file.h"
 
 namespace formc {
 namespace {
@@ -17,15 +16,6 @@ std::string ImageFileName(int index, int count) {
   const std::size_t width =
       std::max<std::size_t>(3, std::to_string(count > 0 ? count - 1 : 0).size());
   return std::string(width - std::min(width, digits.size()), '0') + digits + ".xpm";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TBuildError(path.string() + ": cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw TBuildError(path.string() + ": cannot be read");
-  return std::move(text).str();
 }
 
 }  // namespace

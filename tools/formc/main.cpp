@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "base/component_stream.h"
 #include "build_error.h"
@@ -19,6 +18,7 @@
 #include "images.h"
 #include "imaging/image_list_data.h"
 #include "palette.h"
+#include "read_file.h"
 
 namespace formc {
 namespace {
@@ -87,14 +87,6 @@ class TCompiler {
   std::deque<std::vector<std::uint8_t>> FData;
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TBuildError(path.string() + ": cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 // Written beside the output and renamed over it, so that a failed build never
 // leaves a partial stream that looks up to date.
 void WriteAtomically(const fs::path& output, const std::vector<std::uint8_t>& bytes) {
@@ -119,7 +111,7 @@ int Run(int argc, char** argv) {
   const fs::path output = argv[2];
   try {
     const TDescriptionComponent root =
-        ParseDescription(ReadText(description), description.string());
+        ParseDescription(ReadFile(description), description.string());
     TCompiler compiler(description.parent_path(), description.string());
     WriteAtomically(output, base::WriteComponentStream(compiler.Compile(root)));
   } catch (const std::exception& e) {

@@ -28,6 +28,9 @@ import random
 import sys
 
 MAX_SIDE = 220
+# A map draws at most (W-1) x (H-1) cells and kelvane draws no fewer than
+# 2 x 2, so a smaller map cannot be drawn with both programs.
+MIN_SIDE = 3
 RECORD = 23
 NO_TREE = 255
 
@@ -556,8 +559,8 @@ def generate(width, height, seed, fraction=None):
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("output", help="map file to write")
-    ap.add_argument("--width", type=int, default=200, help="columns (2..220)")
-    ap.add_argument("--height", type=int, default=200, help="rows (2..220)")
+    ap.add_argument("--width", type=int, default=200, help="columns (3..220)")
+    ap.add_argument("--height", type=int, default=200, help="rows (3..220)")
     ap.add_argument("--seed", type=int, default=1, help="random seed")
     ap.add_argument("--tree-fraction", type=float, default=None,
                     metavar="F",
@@ -566,8 +569,13 @@ def main(argv=None):
     args = ap.parse_args(argv)
     for name in ("width", "height"):
         v = getattr(args, name)
-        if not 2 <= v <= MAX_SIDE:
-            ap.error("--%s must be 2..%d, not %d" % (name, MAX_SIDE, v))
+        if v < MIN_SIDE:
+            ap.error("--%s %d is too small: a map of W x H cells draws at most "
+                     "(W-1) x (H-1) of them and kelvane draws no fewer than "
+                     "2 x 2, so both sides must be %d..%d"
+                     % (name, v, MIN_SIDE, MAX_SIDE))
+        if v > MAX_SIDE:
+            ap.error("--%s must be %d..%d, not %d" % (name, MIN_SIDE, MAX_SIDE, v))
     if args.tree_fraction is not None and not 0 <= args.tree_fraction <= 1:
         ap.error("--tree-fraction must be 0..1")
     data = generate(args.width, args.height, args.seed, args.tree_fraction)

@@ -115,12 +115,30 @@ class CommandLine(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             out = os.path.join(d, "m.map")
             for args in [["--width", "221"], ["--height", "1"], ["--width", "0"],
+                         ["--width", "2"], ["--height", "2"],
                          ["--tree-fraction", "1.5"], ["--tree-fraction", "-0.1"]]:
                 with self.subTest(args=args):
                     r = self.run_tool(*args, out)
                     self.assertEqual(r.returncode, 2)
                     self.assertIn("mapgen.py: error:", r.stderr)
                     self.assertFalse(os.path.exists(out))
+
+    def test_too_small_to_draw_says_why(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "m.map")
+            r = self.run_tool("--width", "2", "--height", "9", out)
+            self.assertEqual(r.returncode, 2)
+            self.assertIn("--width 2 is too small", r.stderr)
+            self.assertIn("3..220", r.stderr)
+            self.assertFalse(os.path.exists(out))
+
+    def test_smallest_drawable_map(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "m.map")
+            r = self.run_tool("--width", "3", "--height", "3", out)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(out, "rb") as f:
+                self.assertEqual(f.read()[:8], bytes([3, 0, 0, 0, 3, 0, 0, 0]))
 
     def test_writes_the_file(self):
         with tempfile.TemporaryDirectory() as d:

@@ -1,0 +1,57 @@
+# Sourced by the set-up scripts (tools/test.sh, tools/render_sample.sh, .ci/run):
+# installs the Debian packages a script needs before it does its job.
+#
+#   need_packages PACKAGE...
+#
+# Packages already installed are left alone. As root, the missing ones are
+# installed (apt-get update runs once per script, before the first install);
+# as anyone else the script stops with the apt-get line to run as root. On a
+# system without dpkg nothing is installed and the script carries on: the
+# build then says what it cannot find.
+
+# What building the two programs needs, and what building and running every
+# test adds: the test and benchmark libraries, and python3 for the sample-map
+# generator's tests.
+BUILD_PACKAGES=(cmake g++ make)
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev python3)
+
+_packages_updated=0
+
+# missing_packages PACKAGE...: those of the packages that are not installed.
+missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+need_packages() {
+  local script missing
+  script=$(basename "$0")
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "$script: not a Debian system; make sure these are installed: $*" >&2
+    return 0
+  fi
+  mapfile -t missing < <(missing_packages "$@")
+  ((${#missing[@]})) || return 0
+  if ((EUID != 0)); then
+    echo "$script: missing Debian packages; install them as root with:" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "$script: installing ${missing[*]}" >&2
+  local output
+  if ((!_packages_updated)); then
+    output=$(apt-get update -qq 2>&1) || _packages_failed "$script" "$output"
+    _packages_updated=1
+  fi
+  # The unpacking log is shown only when the install fails.
+  output=$(DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" 2>&1) ||
+    _packages_failed "$script" "$output"
+}
+
+_packages_failed() {
+  printf '%s\n' "$2" >&2
+  echo "$1: installing the packages failed" >&2
+  exit 1
+}
