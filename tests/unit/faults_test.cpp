@@ -143,9 +143,10 @@ TEST_P(FailingWrite, SaveMapLeavesNoFileAndNoScratchFile) {
 
 TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFile) {
   // Recorded whatever its size, so that the picture goes out in many pieces.
-  const std::size_t threshold = imaging::SetRecordingThresholdForTesting(0);
-  FMap->RenderMap(0, 0, 37, 27, "Y");
-  imaging::SetRecordingThresholdForTesting(threshold);
+  {
+    testing_support::TRecordingThresholdGuard everyPicture(0);
+    FMap->RenderMap(0, 0, 37, 27, "Y");
+  }
   ASSERT_TRUE(FMap->MapBitmap);
   ASSERT_NE(FMap->MapBitmap->Drawing(), nullptr);
   SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
