@@ -23,6 +23,7 @@
 
 #include "widgets/dialogs.h"
 #include "map/umap.h"
+#include "support/device_nodes.h"
 #include "support/bmp_reader.h"
 #include "support/files_after.h"
 #include "support/form_fixture.h"
@@ -35,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using testing_support::NumberedMap;
+using testing_support::TDevice;
 using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 
@@ -253,6 +255,13 @@ struct HostileCase {
     c.MapFile = std::move(file);
     return c;
   }
+  // A node of the system's device in the scratch folder; without the
+  // privilege to make one the case is skipped.
+  HostileCase WithDevice(std::string name, testing_support::TDevice device) const {
+    return With([name, device](const THostileDir& d) {
+      if (!testing_support::MakeDeviceNode(d / name, device)) GTEST_SKIP() << "no device nodes";
+    });
+  }
   HostileCase With(std::function<void(const THostileDir&)> setup) const {
     HostileCase c = *this;
     c.Setup = std::move(setup);
@@ -332,18 +341,12 @@ void CheckPicture(const HostileCase& c, const std::string& path) {
     for (int x = 0; x < picture.Width; ++x) ASSERT_EQ(picture.At(x, y), map.MapBitmap->Pixel(x, y)) << x << "," << y;
 }
 
-bool IsCharacterDevice(const char* path) {
-  struct stat st {};
-  return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
-}
-
 void Check(const HostileCase& c) {
-  const bool fullDevice = IsCharacterDevice("/dev/full");
-  if (!fullDevice && std::count(c.Args.begin(), c.Args.end(), "/dev/full")) GTEST_SKIP() << "no /dev/full";
   THostileDir dir;
   if (!c.MapFile.empty()) dir.Write(c.MapFile, c.Map);
   dir.Write("out.bmp", testing_support::OldPictureBytes());
   if (c.Setup) c.Setup(dir);
+  if (::testing::Test::IsSkipped()) return;
   const TSnapshot before = Snapshot(dir);
 
   std::vector<std::string> args;
@@ -378,8 +381,6 @@ void Check(const HostileCase& c) {
     expected[c.Picture] = it->second;
   }
   EXPECT_EQ(Differences(expected, after), "");
-  EXPECT_TRUE(IsCharacterDevice("/dev/null"));
-  EXPECT_EQ(IsCharacterDevice("/dev/full"), fullDevice);
 }
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
@@ -599,10 +600,11 @@ std::vector<HostileCase> PathCases() {
     // Map paths that read.
     const std::string longMap = kLong + "/" + std::string(100, 'b') + ".map";
     cases.push_back(DrawsWhole(On(p, "MapPathOver255", longMap).WithMap(NumberedMap(4, 3).Bytes(), longMap)));
-    cases.push_back(DrawsWhole(On(p, "MapIsDevNull", "/dev/null").WithMap({}, "")));
-    cases.push_back(On(p, "MapIsDevZero", "/dev/zero")
+    cases.push_back(DrawsWhole(On(p, "MapIsDevNull", "null").WithMap({}, "").WithDevice("null", TDevice::Null)));
+    cases.push_back(On(p, "MapIsDevZero", "zero")
                         .WithMap({}, "")
-                        .Fails(p == Program::Sorbenil ? NoPixel("/dev/zero", 0, 0) : kOutOfRange)
+                        .WithDevice("zero", TDevice::Zero)
+                        .Fails(p == Program::Sorbenil ? NoPixel("zero", 0, 0) : kOutOfRange)
                         .Removes({"out.bmp"}));
     cases.push_back(DrawsWhole(On(p, "MapThroughALink", "link.map").With([](const THostileDir& d) {
       fs::create_symlink("m.map", d / "link.map");
@@ -629,7 +631,8 @@ std::vector<HostileCase> PathCases() {
       d.MakeFolders("sub");
     }));
     cases.push_back(cannot("OutputIsTheCurrentFolder", ".", CannotCreate(".", "Is a directory")));
-    cases.push_back(cannot("OutputIsDevFull", "/dev/full", CannotWrite("/dev/full", "No space left on device")));
+    cases.push_back(cannot("OutputIsDevFull", "full", CannotWrite("full", "No space left on device"))
+                        .WithDevice("full", TDevice::Full));
     cases.push_back(cannot("OutputInAMissingFolder", "no/out.bmp",
                            CannotCreate("no/out.bmp", "No such file or directory")));
     cases.push_back(cannot("OutputInsideAFile", "out.bmp/x.bmp", CannotCreate("out.bmp/x.bmp", "Not a directory")));
@@ -663,7 +666,7 @@ std::vector<HostileCase> PathCases() {
       fs::create_symlink("m.map", d / "link.map");
     }));
     // Output paths that take the picture.
-    cases.push_back(On(p, "OutputIsDevNull", "m.map", "/dev/null").Succeeds());
+    cases.push_back(On(p, "OutputIsDevNull", "m.map", "null").WithDevice("null", TDevice::Null).Succeeds());
     cases.push_back(DrawsWhole(On(p, "OutputIsADanglingLink").With([](const THostileDir& d) {
       fs::remove(d / "out.bmp");
       fs::create_symlink("nowhere/x.bmp", d / "out.bmp");

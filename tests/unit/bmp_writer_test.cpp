@@ -7,6 +7,7 @@
 #include "imaging/bitmap.h"
 #include "base/errors.h"
 #include "base/output_file.h"
+#include "support/device_nodes.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
 
@@ -140,13 +141,13 @@ TEST(BmpWriter, FailedWriteLeavesNoPartialPictureAndKeepsNothingElse) {
 }
 
 TEST(BmpWriter, FullDeviceFailsAndIsNotReplaced) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TScratchDir dir;
+  const std::string full = dir / "full";
+  if (!testing_support::MakeDeviceNode(full, testing_support::TDevice::Full)) GTEST_SKIP() << "no device nodes";
   TBitmap bmp;
   bmp.SetSize(2, 2);
-  EXPECT_THROW(bmp.SaveToFile("/dev/full"), base::EWriteError);
-  struct stat st {};
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_THROW(bmp.SaveToFile(full), base::EWriteError);
+  EXPECT_TRUE(testing_support::IsCharacterDevice(full));
 }
 
 }  // namespace

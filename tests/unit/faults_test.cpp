@@ -26,6 +26,7 @@
 #include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
+#include "support/device_nodes.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
@@ -171,11 +172,11 @@ TEST_P(FailingWrite, AnOldPictureStaysWholeUntilTheNewOneIsWritten) {
 }
 
 TEST_P(FailingWrite, ADeviceIsWrittenInPlaceAndKept) {
+  const std::string null = FDir / "null";
+  if (!testing_support::MakeDeviceNode(null, testing_support::TDevice::Null)) GTEST_SKIP() << "no device nodes";
   FMap->RenderMiniMap();
-  SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, "/dev/null");
-  struct stat st {};
-  ASSERT_EQ(::stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, null);
+  EXPECT_TRUE(testing_support::IsCharacterDevice(null));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingWrite, ::testing::ValuesIn(kFaults),
@@ -289,7 +290,8 @@ TEST_F(UnreadableMap, NoDescriptorLeftGivesTooManyOpenFiles) {
   low.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   std::vector<int> taken;
-  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const std::string spare = FDir / "m.map";
+  for (int fd; (fd = ::open(spare.c_str(), O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
   auto map = std::make_unique<TMapData>();
   const std::string error = LoadError(*map, FDir / "m.map");
   for (int fd : taken) ::close(fd);
