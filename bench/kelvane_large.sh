@@ -3,18 +3,23 @@
 # cells: the whole region, a 3504 x 3504 picture of 36.8 MB, is mostly the cost
 # of writing its bytes.  Side by side in one hyperfine run each:
 #
-#   with trees     / dd writing as many bytes to the same folder   at most 2.5
-#   without trees  / the same dd                                   at most 2
+#   with trees     / dd writing as many bytes to the same folder   at most 1.3
+#   without trees  / the same dd                                   at most 1.0
+#   with trees after 3 s idle / dd after 3 s idle                  at most 1.5
 #   a 3 x 3 map    / /bin/true (the start-up cost)                 at most 10
 #
-# and the peak memory (maximum resident set size) of the run with trees
-# against 1.5 x the picture's size plus the built-in images (the size of the
-# embedded form stream, assets/kelvane-form.bin in the build folder).
+# and the peak memory (maximum resident set size) of the run with trees: at
+# most 12 MB, as the picture is drawn and written a few bands at a time.
 #
-#   bench/kelvane_large.sh [LARGE_RUNS [SMALL_RUNS]]   (default 40 and 400)
+# The idle case matters because a machine that has been idle for a while
+# (a virtual machine hands idle memory back to its host) must fetch every
+# fresh page again: a run that touches few pages stays fast.
+#
+#   bench/kelvane_large.sh [LARGE_RUNS [SMALL_RUNS [IDLE_RUNS]]]   (default 40, 400 and 10)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 large_runs="${1:-40}"
 small_runs="${2:-400}"
+idle_runs="${3:-10}"
 
 need hyperfine hyperfine
 need /usr/bin/time time
@@ -46,35 +51,40 @@ hyperfine -N --warmup 30 --runs "$small_runs" --export-json "$json2" \
   -n "kelvane Y 3x3" "$BIN/kelvane Y $small $BENCH_DIR/small.bmp 0 0 -1 -1" \
   -n "/bin/true" "/bin/true"
 
+json3="$BENCH_DIR/kelvane_idle.json"
+hyperfine -N --prepare "sleep 3" --runs "$idle_runs" --export-json "$json3" \
+  -n "kelvane Y 220x220 after 3 s idle" "$BIN/kelvane Y $big $picture 0 0 -1 -1" \
+  -n "dd $bytes bytes after 3 s idle" "dd if=/dev/zero of=$BENCH_DIR/dd.bmp bs=1M count=$bytes iflag=count_bytes status=none"
+
 status=0
 echo
 echo "== 220 x 220, whole region, against dd"
-report "$json1" "with trees (30 % of cells) / dd" 1 3 2.5 \
-                "without trees / dd" 2 3 2 || status=1
+report "$json1" "with trees (30 % of cells) / dd" 1 3 1.3 \
+                "without trees / dd" 2 3 1.0 || status=1
+echo
+echo "== 220 x 220 with trees after 3 s idle, against dd after 3 s idle"
+report "$json3" "with trees after idle / dd after idle" 1 2 1.5 || status=1
 echo
 echo "== 3 x 3 map, against /bin/true"
 report "$json2" "kelvane 3 x 3 / /bin/true" 1 2 10 || status=1
 
 echo
 echo "== peak memory, kelvane Y 220 x 220 whole region (5 runs)"
-form="$BUILD_DIR/assets/kelvane-form.bin"
 peak=0
 for _ in 1 2 3 4 5; do
-  kb=$(/usr/bin/time -v "$BIN/kelvane" Y "$big" "$picture" 0 0 -1 -1 2>&1 >/dev/null |
-       awk -F': ' '/Maximum resident set size/ {print $2}')
+  /usr/bin/time -f %M -o "$BENCH_DIR/peak.txt" "$BIN/kelvane" Y "$big" "$picture" 0 0 -1 -1
+  kb=$(tail -n 1 "$BENCH_DIR/peak.txt")
   ((kb > peak)) && peak=$kb
 done
-python3 - "$peak" "$bytes" "$(stat -c %s "$form")" <<'PY' || status=1
+python3 - "$peak" "$bytes" <<'PY' || status=1
 import sys
-peak_kb, picture, images = map(int, sys.argv[1:])
+peak_kb, picture = map(int, sys.argv[1:])
 peak = peak_kb * 1024
-limit = 1.5 * picture + images
-print("picture %d bytes, built-in images %d bytes: limit 1.5 x picture + images = %d bytes (%.1f MiB)"
-      % (picture, images, limit, limit / 2**20))
-print("peak resident set size %d KiB = %d bytes (%.1f MiB) = %.3f x picture"
-      % (peak_kb, peak, peak / 2**20, peak / picture))
+limit = 12 * 10**6
+print("peak resident set size %d KiB = %d bytes (%.1f MB), %.3f x the picture's %d bytes"
+      % (peak_kb, peak, peak / 1e6, peak / picture, picture))
 ok = peak <= limit
-print("%-52s %.3f of the limit   %s" % ("peak memory / limit", peak / limit, "PASS" if ok else "FAIL"))
+print("%-52s %.3f of the limit of 12 MB   %s" % ("peak memory / limit", peak / limit, "PASS" if ok else "FAIL"))
 sys.exit(0 if ok else 1)
 PY
 exit $status

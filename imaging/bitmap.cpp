@@ -9,41 +9,89 @@
 #include "base/errors.h"
 
 namespace imaging {
+namespace {
+
+// Above this a picture no longer fits the cache, and drawing it band by band
+// saves touching every byte of it twice.
+std::size_t gRecordingThreshold = std::size_t{1} << 20;
+
+}  // namespace
+
+std::size_t SetRecordingThresholdForTesting(std::size_t bytes) {
+  const std::size_t previous = gRecordingThreshold;
+  gRecordingThreshold = bytes;
+  return previous;
+}
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
-void TBitmap::SetWidth(int width) { SetSize(width, FHeight); }
-void TBitmap::SetHeight(int height) { SetSize(FWidth, height); }
+void TBitmap::SetWidth(int width) {
+  SetSize(width, FHeight);
+}
+void TBitmap::SetHeight(int height) {
+  SetSize(FWidth, height);
+}
 
 void TBitmap::SetSize(int width, int height) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   if (width == FWidth && height == FHeight) return;
-  Reallocate(width, height, true);
+  Reallocate(width, height);
 }
 
-void TBitmap::Reallocate(int width, int height, bool zero) {
+void TBitmap::Reallocate(int width, int height) {
   // 3 bytes a pixel, each row padded to a multiple of 4.
   const std::size_t rowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
   const std::size_t size = rowSize * static_cast<std::size_t>(height);
-  if (height > 0 && rowSize > std::numeric_limits<std::size_t>::max() / 2 / static_cast<std::size_t>(height))
+  if (height > 0 &&
+      rowSize > std::numeric_limits<std::size_t>::max() / 2 / static_cast<std::size_t>(height))
     throw std::bad_alloc();
-  if (size > FPixels.Size()) {
-    // A fresh block is zero and untouched, so a large picture costs nothing
-    // until it is drawn.
-    FPixels = TPixelBlock(size);
-    FPristine = true;
-  } else if (size > 0 && zero) {
-    // Reused block: the padding bytes must be zero again.
-    std::memset(FPixels.Data(), 0, size);
-    FPristine = true;
+  if (size > 0 && size >= gRecordingThreshold) {
+    FDrawing = std::make_unique<TDrawList>(width, height, rowSize);
+    FPixels.reset();
+  } else {
+    FDrawing.reset();
+    if (FPixels && FPixels.use_count() == 1 && size <= FPixels->Size()) {
+      // Reused block: the padding bytes must be zero again.
+      if (size > 0) std::memset(FPixels->Data(), 0, size);
+    } else {
+      // A fresh block is zero.
+      FPixels = size > 0 ? std::make_shared<TPixelBlock>(size) : nullptr;
+    }
   }
+  FPristine = true;
   FWidth = width;
   FHeight = height;
   FRowSize = rowSize;
-  FMask.clear();
-  FRunsValid = false;
+  ClearMask();
+}
+
+void TBitmap::Materialise() const {
+  auto block = std::make_shared<TPixelBlock>(PixelDataSize());
+  FDrawing->PlayAll({block->Data(), FRowSize, 0, FHeight});
+  FPristine = FDrawing->Empty();
+  FPixels = std::move(block);
+  FDrawing.reset();
+}
+
+void TBitmap::Unshare() {
+  auto block = std::make_shared<TPixelBlock>(FPixels->Size());
+  std::memcpy(block->Data(), FPixels->Data(), FPixels->Size());
+  FPixels = std::move(block);
+}
+
+void TBitmap::WritePixelData(const TDrawList::TSink& sink) const {
+  if (FDrawing) {
+    FDrawing->WriteBands(sink);
+  } else if (PixelDataSize() > 0) {
+    sink(FPixels->Data(), PixelDataSize());
+  }
+}
+
+TSharedImage TBitmap::Share() const {
+  const TPixelView view = View();
+  return {FPixels, view, SharedRuns()};
 }
 
 TCanvas& TBitmap::Canvas() {
@@ -68,42 +116,49 @@ bool TBitmap::PixelTransparent(int x, int y) const {
 }
 
 void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
-  FRunsValid = false;
-  if (FMask.empty()) {
+  FRuns.reset();
+  if (!FMask) {
     if (!transparent) return;
-    FMask.assign(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
+    FMask = std::make_shared<std::vector<std::uint8_t>>(
+        static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
+  } else if (FMask.use_count() > 1) {
+    FMask = std::make_shared<std::vector<std::uint8_t>>(*FMask);
   }
-  FMask[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x)] =
-      transparent ? 1 : 0;
+  (*FMask)[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) +
+           static_cast<std::size_t>(x)] = transparent ? 1 : 0;
 }
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
-  // The copy covers the whole block, padding included.
-  if (source.FWidth != FWidth || source.FHeight != FHeight) Reallocate(source.FWidth, source.FHeight, false);
-  if (source.PixelDataSize() > 0) std::memcpy(FPixels.Data(), source.FPixels.Data(), source.PixelDataSize());
+  source.ReadableData();
+  FDrawing.reset();
+  FPixels = source.FPixels;
   FPristine = source.FPristine;
+  FWidth = source.FWidth;
+  FHeight = source.FHeight;
+  FRowSize = source.FRowSize;
   FMask = source.FMask;
-  FRuns = source.OpaqueRuns();
-  FRunsValid = true;
+  FRuns = source.SharedRuns();
 }
 
-const std::vector<TBitmap::TRun>& TBitmap::OpaqueRuns() const {
-  if (FRunsValid) return FRuns;
-  FRuns.clear();
+const std::shared_ptr<const std::vector<TBitmap::TRun>>& TBitmap::SharedRuns() const {
+  if (FRuns) return FRuns;
+  auto runs = std::make_shared<std::vector<TRun>>();
   for (int y = 0; y < FHeight; ++y) {
     const std::uint8_t* m = HasMask() ? MaskLine(y) : nullptr;
     for (int x = 0; x < FWidth;) {
       while (x < FWidth && m && m[x]) ++x;
       const int start = x;
       while (x < FWidth && !(m && m[x])) ++x;
-      if (x > start) FRuns.push_back({y, start, x});
+      if (x > start) runs->push_back({y, start, x});
     }
   }
-  FRunsValid = true;
+  FRuns = std::move(runs);
   return FRuns;
 }
 
-void TBitmap::SaveToFile(const std::string& path) const { WriteBmpFile(*this, path); }
+void TBitmap::SaveToFile(const std::string& path) const {
+  WriteBmpFile(*this, path);
+}
 
 }  // namespace imaging

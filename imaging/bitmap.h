@@ -2,23 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imaging/colour.h"
+#include "imaging/draw_list.h"
 #include "imaging/pixel_block.h"
+#include "imaging/raster.h"
 
 namespace imaging {
 
 class TCanvas;
 
+// The mode a bitmap is created with is tmAuto; the canvas draws a bitmap only
+// in tmFixed mode, with the transparent colour that was set as its key.
 enum class TTransparentMode { tmAuto, tmFixed };
 
 // A 24-bit picture. The pixels live in one zero-initialised block laid out as
 // a BMP file stores them: rows bottom-up, blue-green-red, each row padded to
 // a multiple of 4 bytes with zeros. Saving is therefore the headers plus the
 // block as it stands.
+//
+// Copying a bitmap (Assign, and so copying an image out of a list) shares
+// the block; whichever bitmap is written to next takes its own copy.
+//
+// A large picture is held as its drawing instead (see draw_list.h): its
+// canvas records what it draws, and the pixels are drawn only when something
+// reads them, or band by band while the picture is saved. Until then it has
+// no block at all.
 //
 // A bitmap read from an image document may also carry a transparency mask,
 // one byte per pixel (1 = transparent), row by row from the top.
@@ -45,45 +58,41 @@ class TBitmap {
 
   std::size_t RowSize() const { return FRowSize; }
   std::size_t PixelDataSize() const { return FRowSize * static_cast<std::size_t>(FHeight); }
-  const std::uint8_t* PixelData() const { return FPixels.Data(); }
+  const std::uint8_t* PixelData() const { return ReadableData(); }
+  // The pixel data in file order, in one or more pieces; a recorded picture
+  // is drawn a few bands at a time and never held whole.
+  void WritePixelData(const TDrawList::TSink& sink) const;
 
   // Row y counted from the top, 3 * Width bytes of blue-green-red.
   // Writable access counts as drawing.
-  std::uint8_t* ScanLine(int y) {
-    FPristine = false;
-    return FPixels.Data() + RowOffset(y);
-  }
-  const std::uint8_t* ScanLine(int y) const { return FPixels.Data() + RowOffset(y); }
+  std::uint8_t* ScanLine(int y) { return WritableData() + RowOffset(y); }
+  const std::uint8_t* ScanLine(int y) const { return ReadableData() + RowOffset(y); }
 
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor colour);
 
   // Transparency mask of the image's own transparent pixels.
-  bool HasMask() const { return !FMask.empty(); }
+  bool HasMask() const { return FMask && !FMask->empty(); }
   const std::uint8_t* MaskLine(int y) const {
-    return FMask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth);
+    return FMask->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth);
   }
   bool PixelTransparent(int x, int y) const;
   // Marks pixel (x, y) transparent or opaque, creating the mask on first use.
   void SetPixelTransparent(int x, int y, bool transparent);
   void ClearMask() {
-    FMask.clear();
-    FRunsValid = false;
+    FMask.reset();
+    FRuns.reset();
   }
 
-  // The runs of pixels that the mask leaves opaque, row by row; worked out
-  // once from the mask and carried along by Assign, so that drawing a sprite
-  // copied out of a list does not scan its mask again.
-  struct TRun {
-    int Row;
-    int Start;
-    int End;  // exclusive
-  };
-  const std::vector<TRun>& OpaqueRuns() const;
+  // The runs of pixels that the mask leaves opaque, in row order; worked out
+  // once from the mask and shared by Assign, so that drawing a sprite copied
+  // out of a list does not scan its mask again.
+  using TRun = TOpaqueRun;
+  const std::vector<TRun>& OpaqueRuns() const { return *SharedRuns(); }
 
-  // True while nothing has been drawn since the block was allocated (it is
-  // all zero): a black fill then has nothing to do.
-  bool Pristine() const { return FPristine; }
+  // True while nothing has been drawn since the picture was sized (it is all
+  // zero): a black fill then has nothing to do.
+  bool Pristine() const { return FDrawing ? FDrawing->Empty() : FPristine; }
 
   // Takes size, pixels and transparent pixels of source.
   void Assign(const TBitmap& source);
@@ -91,22 +100,49 @@ class TBitmap {
   // Writes the picture as a 24-bit BMP file (see bmp_writer.h).
   void SaveToFile(const std::string& path) const;
 
+  // For the canvas: the recorded drawing of a large picture, or null when
+  // the picture is drawn at once.
+  TDrawList* Drawing() { return FDrawing.get(); }
+  // The whole picture for drawing on, and the pixels as another picture's
+  // source; both draw a recorded picture first.
+  TRowWindow WritableWindow() { return {WritableData(), FRowSize, 0, FHeight}; }
+  TPixelView View() const { return {ReadableData(), FRowSize, FHeight}; }
+  TSharedImage Share() const;
+
  private:
   std::size_t RowOffset(int y) const {
     return static_cast<std::size_t>(FHeight - 1 - y) * FRowSize;
   }
-  // With zero false the caller overwrites the whole block, padding included.
-  void Reallocate(int width, int height, bool zero);
+  void Reallocate(int width, int height);
+  const std::uint8_t* ReadableData() const {
+    if (FDrawing) Materialise();
+    return FPixels ? FPixels->Data() : nullptr;
+  }
+  std::uint8_t* WritableData() {
+    if (FDrawing) Materialise();
+    if (FPixels.use_count() > 1) Unshare();
+    FPristine = false;
+    return FPixels ? FPixels->Data() : nullptr;
+  }
+  // Draws the recorded picture into a block of its own.
+  void Materialise() const;
+  void Unshare();
+  const std::shared_ptr<const std::vector<TRun>>& SharedRuns() const;
 
   int FWidth = 0;
   int FHeight = 0;
   std::size_t FRowSize = 0;
-  bool FPristine = true;
-  TPixelBlock FPixels;
-  std::vector<std::uint8_t> FMask;
-  mutable std::vector<TRun> FRuns;
-  mutable bool FRunsValid = false;
+  mutable bool FPristine = true;
+  mutable std::shared_ptr<TPixelBlock> FPixels;
+  mutable std::unique_ptr<TDrawList> FDrawing;
+  std::shared_ptr<std::vector<std::uint8_t>> FMask;
+  mutable std::shared_ptr<const std::vector<TRun>> FRuns;
   std::unique_ptr<TCanvas> FCanvas;
 };
+
+// Pictures of at least this many bytes of pixel data are recorded rather
+// than drawn at once. Tests set it to 0 or to SIZE_MAX to draw the same
+// operations both ways; the call gives the previous value.
+std::size_t SetRecordingThresholdForTesting(std::size_t bytes);
 
 }  // namespace imaging

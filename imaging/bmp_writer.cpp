@@ -33,9 +33,10 @@ std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(const TBitmap& bitmap) {
 void WriteBmpFile(const TBitmap& bitmap, const std::string& path) {
   const auto headers = BmpHeaders(bitmap);
   base::TOutputFile file(path);
-  // The pixel block is already in file order, padding included.
   file.Write(headers.data(), headers.size());
-  file.Write(bitmap.PixelData(), bitmap.PixelDataSize());
+  // Each piece is written as soon as it is drawn.
+  bitmap.WritePixelData(
+      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
   file.Commit();
 }
 

@@ -305,6 +305,11 @@ TValues ReadValues(std::string_view line) {
 // Each entry carries the stamp of the document that set it, so a new
 // document starts with an empty table without clearing 512 KiB. Longer keys
 // go through a hash map.
+//
+// The direct table belongs to the thread, and a table made for a new
+// document takes it over: so a thread reads one document at a time. Each
+// reader holds one key table for the length of one document and reads no
+// other document meanwhile; threads reading at once have tables of their own.
 class TKeyTable {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;

@@ -8,6 +8,7 @@
 #include "app/umain.h"
 #include "base/output_file.h"
 #include "base/resources.h"
+#include "imaging/bitmap.h"
 #include "widgets/dialogs.h"
 
 // Tests that swap program-wide state hold one of these guards. Whatever ends
@@ -77,6 +78,18 @@ class TFormReferenceGuard : TGuard {
 
  private:
   umain::TfrmKelvane* FPrevious;
+};
+
+// Pictures of at least bytes bytes are recorded while the guard lives (0:
+// every picture); the threshold is back as it was after.
+class TRecordingThresholdGuard : TGuard {
+ public:
+  explicit TRecordingThresholdGuard(std::size_t bytes)
+      : FPrevious(imaging::SetRecordingThresholdForTesting(bytes)) {}
+  ~TRecordingThresholdGuard() { imaging::SetRecordingThresholdForTesting(FPrevious); }
+
+ private:
+  std::size_t FPrevious;
 };
 
 }  // namespace testing_support

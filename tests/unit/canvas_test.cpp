@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
@@ -181,6 +182,46 @@ TEST(TCanvasFill, BlackFillCoversPixelsWrittenThroughScanLines) {
   bmp.Canvas().Brush.Color = imaging::clBlack;
   bmp.Canvas().FillRect(Rect(0, 0, 2, 2));
   EXPECT_EQ(bmp.Pixel(1, 1), imaging::clBlack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TCanvasDraw, OnlyATransparentBitmapWithAFixedKeyIsDrawn) {
+  // Drawing a bitmap opaquely, or keyed by its own corner pixel, is not
+  // offered: such a draw is refused and leaves the canvas as it was.
+  struct Case {
+    bool Transparent;
+    imaging::TTransparentMode Mode;
+  };
+  const Case cases[] = {{false, imaging::TTransparentMode::tmFixed},
+                        {true, imaging::TTransparentMode::tmAuto},
+                        {false, imaging::TTransparentMode::tmAuto}};
+  for (const Case& c : cases) {
+    auto graphic = Filled(2, 2, kInk);
+    graphic->Transparent = c.Transparent;
+    graphic->TransparentMode = c.Mode;
+    auto target = Filled(3, 3, kBack);
+    EXPECT_THROW(target->Canvas().Draw(0, 0, *graphic), std::invalid_argument);
+    EXPECT_EQ(Picture(*target), "...\n...\n...\n");
+  }
+}
+
+TEST(TImageListCopy, ACopyChangedAfterwardsLeavesTheListImageAsItWas) {
+  // A copy shares the list image's pixels and mask until either is written.
+  imaging::TImageList list;
+  list.Add(Filled(2, 2, kInk));
+  TBitmap copy;
+  list.GetBitmap(0, copy);
+  copy.SetPixel(0, 0, kBack);
+  copy.SetPixelTransparent(1, 1, true);
+  copy.Canvas().Brush.Color = kBack;
+  copy.Canvas().FillRect(Rect(1, 0, 2, 1));
+  EXPECT_EQ(Picture(copy), "..\n##\n");
+  EXPECT_EQ(Picture(list.Image(0)), "##\n##\n");
+  EXPECT_FALSE(list.Image(0).HasMask());
+  EXPECT_EQ(list.Image(0).OpaqueRuns().size(), 2u);
 }
 
 }  // namespace

@@ -142,6 +142,18 @@ TEST_P(FailingWrite, SaveMapLeavesNoFileAndNoScratchFile) {
   EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
 }
 
+TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFile) {
+  // Recorded whatever its size, so that the picture goes out in many pieces.
+  {
+    testing_support::TRecordingThresholdGuard everyPicture(0);
+    FMap->RenderMap(0, 0, 37, 27, "Y");
+  }
+  ASSERT_TRUE(FMap->MapBitmap);
+  ASSERT_NE(FMap->MapBitmap->Drawing(), nullptr);
+  SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
+  EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+}
+
 TEST_P(FailingWrite, SaveMiniMapLeavesNoFileAndNoScratchFile) {
   FMap->RenderMiniMap();
   SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, FDir / "out.bmp");

@@ -1,0 +1,147 @@
+#include "imaging/draw_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "base/huge_pages.h"
+#include "imaging/bitmap.h"
+
+namespace imaging {
+
+TDrawList::TDrawList(int width, int height, std::size_t rowSize)
+    : FWidth(width),
+      FHeight(height),
+      FRowSize(rowSize),
+      FBands(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows)) {}
+
+void TDrawList::Fill(const TArea& area, TColor colour) {
+  Add({area, 0, 0, colour, 0, TKind::Fill});
+}
+
+void TDrawList::Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY) {
+  Add({area, sourceX, sourceY, 0, SourceIndex(source, false, 0), TKind::Copy});
+}
+
+void TDrawList::DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY,
+                           TColor key) {
+  Add({area, sourceX, sourceY, key, SourceIndex(sprite, true, key), TKind::Sprite});
+}
+
+TDrawList::TChunkArena::~TChunkArena() {
+  for (void* slab : FSlabs) base::UnmapHugePages(slab, base::kHugePageSize);
+}
+
+TDrawList::TChunk* TDrawList::TChunkArena::New() {
+  static_assert(sizeof(TChunk) <= base::kHugePageSize);
+  if (FSlabs.empty() || FUsed + sizeof(TChunk) > base::kHugePageSize) {
+    FSlabs.reserve(FSlabs.size() + 1);
+    void* slab = base::MapHugePages(base::kHugePageSize);
+    if (!slab) throw std::bad_alloc();
+    FSlabs.push_back(slab);
+    FUsed = 0;
+  }
+  void* place = static_cast<std::uint8_t*>(FSlabs.back()) + FUsed;
+  FUsed += sizeof(TChunk);
+  return std::construct_at(static_cast<TChunk*>(place));
+}
+
+void TDrawList::Add(const TOp& op) {
+  if (op.Area.Right <= op.Area.Left || op.Area.Bottom <= op.Area.Top) return;
+  for (int b = op.Area.Top / kBandRows; b <= (op.Area.Bottom - 1) / kBandRows; ++b) {
+    TBand& band = FBands[static_cast<std::size_t>(b)];
+    if (!band.Last || band.Last->Count == TChunk::kOps) {
+      TChunk* chunk = FArena.New();
+      (band.Last ? band.Last->Next : band.First) = chunk;
+      band.Last = chunk;
+    }
+    band.Last->Ops[band.Last->Count++] = op;
+    const bool allRows =
+        op.Area.Top <= b * kBandRows && op.Area.Bottom >= std::min(FHeight, (b + 1) * kBandRows);
+    if (op.Kind != TKind::Sprite && allRows && op.Area.Left <= band.CoveredTo)
+      band.CoveredTo = std::max(band.CoveredTo, op.Area.Right);
+  }
+  ++FCount;
+}
+
+std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor key) {
+  // Tiles and sprites come from a few hundred list images, each drawn many
+  // times: one entry per image. An image keeps its pixels and runs while they
+  // are shared, so their addresses name it.
+  const TSourceKey name{image.View().Data, sprite ? &image.OpaqueRuns() : nullptr,
+                        sprite ? key : 0};
+  auto [it, added] = FSourceIndex.try_emplace(name, static_cast<std::uint32_t>(FSources.size()));
+  if (added) {
+    // The sprite's own runs stay with the entry: while they live, no other
+    // runs can take their address.
+    TSource source{image.Share(), {}};
+    if (sprite) {
+      source.Runs = RunsWithoutKey(source.Image.View, *source.Image.Runs, key);
+    } else {
+      source.Image.Runs.reset();
+    }
+    FSources.push_back(std::move(source));
+  }
+  return it->second;
+}
+
+void TDrawList::Play(const TOp& op, const TRowWindow& window) const {
+  switch (op.Kind) {
+    case TKind::Fill:
+      FillArea(window, op.Area, op.Colour);
+      break;
+    case TKind::Copy:
+      CopyArea(window, op.Area, FSources[op.Source].Image.View, op.SourceX, op.SourceY);
+      break;
+    case TKind::Sprite: {
+      const TSource& sprite = FSources[op.Source];
+      DrawSpriteArea(window, op.Area, sprite.Image.View, sprite.Runs, op.SourceX, op.SourceY,
+                     nullptr);
+      break;
+    }
+  }
+}
+
+void TDrawList::PlayAll(const TRowWindow& picture) const {
+  for (int band = 0; band < static_cast<int>(FBands.size()); ++band) PlayBand(band, picture);
+}
+
+void TDrawList::PlayBand(int band, const TRowWindow& window) const {
+  // The band's rows of window, as a window of their own.
+  const int top = band * kBandRows, bottom = std::min(FHeight, top + kBandRows);
+  const TRowWindow rows{window.Row(bottom - 1), window.RowSize, top, bottom};
+  for (const TChunk* chunk = FBands[static_cast<std::size_t>(band)].First; chunk;
+       chunk = chunk->Next)
+    for (std::uint32_t i = 0; i < chunk->Count; ++i) Play(chunk->Ops[i], rows);
+}
+
+void TDrawList::WriteBands(const TSink& sink) const {
+  const int bands = static_cast<int>(FBands.size());
+  if (bands == 0 || FRowSize == 0) return;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
+  // The file stores rows bottom-up: the last bands go first.
+  for (int last = bands - 1; last >= 0; last -= kBandsPerPiece) {
+    const int first = std::max(0, last - kBandsPerPiece + 1);
+    const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
+    const std::size_t size = static_cast<std::size_t>(bottom - top) * FRowSize;
+    const TRowWindow window{buffer.data(), FRowSize, top, bottom};
+    for (int band = first; band <= last; ++band) {
+      // What no operation covers is black, and the row padding zero.
+      const int bandTop = band * kBandRows, bandBottom = std::min(FHeight, bandTop + kBandRows);
+      const std::size_t pixelBytes = 3 * static_cast<std::size_t>(FWidth);
+      if (FBands[static_cast<std::size_t>(band)].CoveredTo >= FWidth) {
+        if (pixelBytes < FRowSize)
+          for (int y = bandTop; y < bandBottom; ++y)
+            std::memset(window.Row(y) + pixelBytes, 0, FRowSize - pixelBytes);
+      } else {
+        std::memset(window.Row(bandBottom - 1), 0,
+                    static_cast<std::size_t>(bandBottom - bandTop) * FRowSize);
+      }
+      PlayBand(band, window);
+    }
+    sink(buffer.data(), size);
+  }
+}
+
+}  // namespace imaging

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/colour.h"
+
+namespace imaging {
+
+// A window of rows Top ... Bottom - 1 of a picture, laid out as a BMP file
+// stores them: the bottom row of the window first, each row RowSize bytes.
+// A whole picture is the window of all its rows; a band is a window of some.
+struct TRowWindow {
+  std::uint8_t* Data = nullptr;
+  std::size_t RowSize = 0;
+  int Top = 0;
+  int Bottom = 0;
+  std::uint8_t* Row(int y) const {
+    return Data + static_cast<std::size_t>(Bottom - 1 - y) * RowSize;
+  }
+};
+
+// The pixels of a whole picture, for reading.
+struct TPixelView {
+  const std::uint8_t* Data = nullptr;
+  std::size_t RowSize = 0;
+  int Height = 0;
+  const std::uint8_t* Row(int y) const {
+    return Data + static_cast<std::size_t>(Height - 1 - y) * RowSize;
+  }
+};
+
+// A run of pixels on one row that a sprite's mask leaves opaque.
+struct TOpaqueRun {
+  int Row;
+  int Start;
+  int End;  // exclusive
+};
+
+// An area of the picture, already clipped to it; left and top inclusive.
+struct TArea {
+  int Left, Top, Right, Bottom;
+};
+
+// Each draws the part of its area that falls inside the window, whole rows
+// at a time. Source pixel (sourceX, sourceY) lands on the area's top-left
+// pixel.
+void FillArea(const TRowWindow& window, const TArea& area, TColor colour);
+void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
+              int sourceY);
+// Copies the sprite's pixels within its opaque runs, except those of the key
+// colour; with no key, every pixel of the runs. The runs come in row order.
+void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY,
+                    const TColor* key);
+// The parts of runs whose pixels are not of the key colour: drawing a sprite
+// many times with one key then copies whole runs without looking at pixels.
+std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
+                                       const std::vector<TOpaqueRun>& runs, TColor key);
+
+}  // namespace imaging

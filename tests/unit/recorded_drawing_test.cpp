@@ -1,0 +1,70 @@
+// Large pictures are recorded and drawn band by band; the pixels must be
+// those of drawing every operation at once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "imaging/bitmap.h"
+#include "imaging/canvas.h"
+#include "support/drawing_script.h"
+
+namespace {
+
+using testing_support::RunDrawingScript;
+
+TEST(RecordedDrawing, SeesAndWritesWhatDrawingAtOnceDoes) {
+  for (unsigned seed = 0; seed < 600; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(500);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const auto atOnce = RunDrawingScript(bytes, false);
+    const auto recorded = RunDrawingScript(bytes, true);
+    ASSERT_EQ(recorded.Reads, atOnce.Reads) << "seed " << seed;
+    ASSERT_EQ(recorded.Written, atOnce.Written) << "seed " << seed;
+  }
+}
+
+TEST(RecordedDrawing, ALargePictureIsSavedAFewBandsAtATimeAndNeverDrawnWhole) {
+  // 2000 rows of a tile pattern with a sprite across band edges.
+  imaging::TBitmap tile, sprite, picture;
+  tile.SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) tile.SetPixel(x, y, imaging::RGBToColor(x * 16, y * 16, 7));
+  sprite.SetSize(5, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 5; ++x) sprite.SetPixel(x, y, 0xABCDEF);
+  sprite.Transparent = true;
+  sprite.TransparentMode = imaging::TTransparentMode::tmFixed;
+  picture.SetSize(301, 2000);
+  ASSERT_NE(picture.Drawing(), nullptr);
+  for (int y = 0; y < 2000; y += 16)
+    for (int x = 0; x < 301; x += 16)
+      picture.Canvas().CopyRect(imaging::Rect(x, y, x + 16, y + 16), tile.Canvas(),
+                                imaging::Rect(0, 0, 16, 16));
+  picture.Canvas().Draw(100, 1000 - 20, sprite);
+
+  std::vector<std::size_t> pieces;
+  std::vector<std::uint8_t> written;
+  picture.WritePixelData([&](const std::uint8_t* data, std::size_t size) {
+    pieces.push_back(size);
+    written.insert(written.end(), data, data + size);
+  });
+  EXPECT_NE(picture.Drawing(), nullptr) << "saving drew the whole picture";
+  ASSERT_EQ(written.size(), picture.PixelDataSize());
+  const std::size_t piece =
+      imaging::TDrawList::kBandsPerPiece * imaging::TDrawList::kBandRows * picture.RowSize();
+  EXPECT_GT(pieces.size(), 1u);
+  for (std::size_t size : pieces) EXPECT_LE(size, piece);
+
+  // Reading draws it, and gives the same bytes.
+  const std::vector<std::uint8_t> whole(picture.PixelData(),
+                                        picture.PixelData() + picture.PixelDataSize());
+  EXPECT_EQ(picture.Drawing(), nullptr);
+  EXPECT_EQ(written, whole);
+  EXPECT_EQ(picture.Pixel(102, 999), 0xABCDEFu);
+  EXPECT_EQ(picture.Pixel(300, 1999), imaging::RGBToColor(12 * 16, 15 * 16, 7));
+}
+
+}  // namespace
