@@ -45,12 +45,14 @@ TEST_F(RegionRendererTest, RangeCheckBoundaries) {
     bool accepted;
   };
   // On a 10 x 10 map the rectangle may end at column and row 8.
+  // clang-format off
   const Case cases[] = {
       {0, 0, 8, 8, true},   {0, 0, 9, 8, false},  {0, 0, 8, 9, false},  {-1, 0, 8, 8, false},
       {0, -1, 8, 8, false}, {3, 0, 3, 8, false},  {0, 4, 8, 4, false},  {4, 0, 3, 8, false},
       {7, 7, 8, 8, true},   {0, 0, 1, 1, true},   {8, 0, 9, 1, false},  {0, 0, -1, 8, false},
       {INT32_MIN, 0, 8, 8, false}, {0, 0, INT32_MAX, 8, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     FDialogs.Dialogs.clear();
     widgets::ResetTermination();
@@ -127,8 +129,10 @@ TEST_F(RegionRendererTest, ShowTreesSwitch) {
     const char* text;
     bool trees;
   };
+  // clang-format off
   const Case cases[] = {{"Y", true},  {"y", true},   {"N", false},  {"", false},     {"Yes", false},
                         {"Y ", false}, {" Y", false}, {"YY", false}, {"\xff", false}, {"n", false}};
+  // clang-format on
   for (const Case& c : cases) {
     auto map = NumberedMap(4, 4);
     map->Tile(2, 2).TreeType = 28;  // one pixel of 635737 at the square's top-left

@@ -18,6 +18,7 @@ TEST(StrToInt, AcceptedForms) {
     const char* text;
     std::int32_t value;
   };
+  // clang-format off
   const Case cases[] = {
       {"0", 0},           {"12", 12},           {"-1", -1},         {"+7", 7},
       {" \t 42", 42},     {"007", 7},           {"2147483647", 2147483647},
@@ -26,12 +27,17 @@ TEST(StrToInt, AcceptedForms) {
       {"$FFFFFFFF", -1},  {"$80000000", INT32_MIN},                 {"-$10", -16},
       {"0xffffffff", -1}, {"%11111111111111111111111111111111", -1}, {"  -0x2", -2},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
 TEST(StrToInt, RejectedFormsNameTheText) {
-  for (const char* text : {"", " ", "abc", "1 ", "12a", "2147483648", "-2147483649", "$", "0x", "%2", "&8",
-                           "$100000000", "+-1", "--1", "1.0", "\n1", "1e3", "0b1", "$ 1", "x1", "99999999999999999999"}) {
+  // clang-format off
+  const char* const rejected[] = {"", " ", "abc", "1 ", "12a", "2147483648", "-2147483649", "$", "0x", "%2", "&8",
+                                  "$100000000", "+-1", "--1", "1.0", "\n1", "1e3", "0b1", "$ 1", "x1",
+                                  "99999999999999999999"};
+  // clang-format on
+  for (const char* text : rejected) {
     try {
       StrToInt(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
