@@ -16,8 +16,9 @@ namespace {
 void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath) {
   if (base::IsStandardStream(mapPath) || base::IsStandardStream(outputPath)) return;
   if (base::SameFile(mapPath, outputPath))
-    throw base::EOutputIsMapError("Output file \"" + outputPath + "\" is the map file \"" + mapPath +
-                          "\"; the map file is left as it is and no picture is written");
+    throw base::EOutputIsMapError("Output file \"" + outputPath + "\" is the map file \"" +
+                                  mapPath +
+                                  "\"; the map file is left as it is and no picture is written");
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ bool AnswerHelpOrVersion(const char* program, const char* help) {
   return true;
 }
 
-bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath, const char* usage) {
+bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
+                            const char* usage) {
   const bool mapExists = base::FileExists(mapPath);
   if (!mapExists) {
     FailRun("Error: Map file " + mapPath + " does not exist. " + usage);

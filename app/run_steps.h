@@ -21,6 +21,7 @@ bool AnswerHelpOrVersion(const char* program, const char* help);
 // the map exists (showing the map-missing message if not), makes sure the
 // output cannot destroy the map or reach a terminal, and clears the output
 // path of an old picture. True when the map exists.
-bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath, const char* usage);
+bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
+                            const char* usage);
 
 }  // namespace umain

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "widgets/application.h"
 #include "app/form_stream.h"
 #include "base/resources.h"
+#include "widgets/application.h"
 
 namespace umain {
 namespace {
@@ -15,7 +15,8 @@ TRun gRun = nullptr;
 [[maybe_unused]] const bool gRegistered = [] {
   base::RegisterResource(
       "TfrmKelvane", "FORMDATA",
-      std::span<const std::uint8_t>(umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
+      std::span<const std::uint8_t>(
+          umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
   return true;
 }();
 
@@ -43,7 +44,9 @@ void TfrmKelvane::tmrFirstRunTimer(base::TComponent& /*Sender*/) {
   if (gRun) gRun();
 }
 
-void SetRun(TRun run) { gRun = run; }
+void SetRun(TRun run) {
+  gRun = run;
+}
 
 void ProgramMain(int argc, char** argv, TRun run) {
   SetRun(run);

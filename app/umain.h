@@ -1,8 +1,8 @@
 #pragma once
 
+#include "imaging/image_list.h"
 #include "widgets/forms.h"
 #include "widgets/timer.h"
-#include "imaging/image_list.h"
 
 // Unit umain: the program's one form, its timer handler and the runs.
 namespace umain {

@@ -48,7 +48,7 @@ class TStreamReader {
  private:
   [[noreturn]] void Fail(const std::string& what) const {
     throw base::EReadError("Invalid component stream at byte " + std::to_string(FPos) + ": " +
-                              what);
+                           what);
   }
 
   void Need(std::size_t n) const {
@@ -175,9 +175,7 @@ class TStreamWriter {
   }
 
  private:
-  void Unsigned(std::uint64_t v, int bytes) {
-    AppendLE(Out, v, static_cast<std::size_t>(bytes));
-  }
+  void Unsigned(std::uint64_t v, int bytes) { AppendLE(Out, v, static_cast<std::size_t>(bytes)); }
   void Bytes(const void* p, std::size_t n) {
     const auto* b = static_cast<const std::uint8_t*>(p);
     Out.insert(Out.end(), b, b + n);

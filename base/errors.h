@@ -15,7 +15,8 @@ class Exception : public std::runtime_error {
 // An open, read or close of a file failed; ErrorCode is the run-time error number.
 class EInOutError : public Exception {
  public:
-  EInOutError(const std::string& message, int errorCode) : Exception(message), ErrorCode(errorCode) {}
+  EInOutError(const std::string& message, int errorCode)
+      : Exception(message), ErrorCode(errorCode) {}
   int ErrorCode;
 };
 

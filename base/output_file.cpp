@@ -24,7 +24,9 @@ ssize_t DoWrite(int fd, const void* data, std::size_t size) {
   return gWrite ? gWrite(fd, data, size) : ::write(fd, data, size);
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
 
 std::string NameOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -47,11 +49,15 @@ mode_t CreationMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool FolderRefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
 
 }  // namespace
 
-void SetWriteFunctionForTesting(TWriteFunction write) { gWrite = write; }
+void SetWriteFunctionForTesting(TWriteFunction write) {
+  gWrite = write;
+}
 
 TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
   switch (ClassifyOutputPath(path)) {

@@ -54,7 +54,8 @@ TOutputKind ClassifyOutputPath(const std::string& path) {
   struct stat own {};
   if (path.empty() || ::lstat(path.c_str(), &own) != 0) return TOutputKind::Nothing;
   if (S_ISDIR(own.st_mode)) return TOutputKind::Folder;
-  if (S_ISREG(own.st_mode)) return BeginsLikeAPicture(path) ? TOutputKind::OldPicture : TOutputKind::NotAPicture;
+  if (S_ISREG(own.st_mode))
+    return BeginsLikeAPicture(path) ? TOutputKind::OldPicture : TOutputKind::NotAPicture;
   if (!S_ISLNK(own.st_mode)) return TOutputKind::Stream;
   if (LinksToDescriptor(path)) return TOutputKind::Stream;
   struct stat target {};
@@ -79,7 +80,8 @@ void ClearOutputPath(const std::string& path) {
 void RefuseTerminalOutput(const std::string& path) {
   if (IsStandardStream(path) && ::isatty(STDOUT_FILENO))
     throw ETerminalOutputError(
-        "Standard output is a terminal; no picture is written to it (redirect it to a file or a pipe, or "
+        "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
+        "pipe, or "
         "name an output file)");
 }
 

@@ -9,7 +9,9 @@ namespace base {
 // "-" as a path stands for the standard streams: standard input as the map
 // to read, standard output as the picture to write.
 constexpr const char* kStandardStream = "-";
-inline bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
+inline bool IsStandardStream(const std::string& path) {
+  return path == kStandardStream;
+}
 
 enum class TOutputKind {
   Nothing,         // no entry at the path, or the empty path

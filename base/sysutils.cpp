@@ -21,7 +21,9 @@ int DigitValue(char c) {
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&text]() { return base::EConvertError("\"" + text + "\" is an invalid integer"); };
+  auto invalid = [&text]() {
+    return base::EConvertError("\"" + text + "\" is an invalid integer");
+  };
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -41,7 +43,8 @@ std::int32_t StrToInt(const std::string& text) {
   if (i == n) throw invalid();
 
   // A prefixed value may use all 32 bits; a decimal one must fit the signed range.
-  const std::uint64_t limit = base == 10 ? (negative ? 2147483648ull : 2147483647ull) : 0xFFFFFFFFull;
+  const std::uint64_t limit =
+      base == 10 ? (negative ? 2147483648ull : 2147483647ull) : 0xFFFFFFFFull;
   std::uint64_t value = 0;
   for (; i < n; ++i) {
     const int d = DigitValue(text[i]);
@@ -71,8 +74,10 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  struct stat sa {
+  }, sb{};
+  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+    return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/umain.h"
-#include "imaging/bitmap.h"
-#include "widgets/dialogs.h"
-#include "imaging/image_list.h"
 #include "base/errors.h"
+#include "imaging/bitmap.h"
+#include "imaging/image_list.h"
 #include "map/umap.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -60,8 +60,10 @@ void CheckCells(const umap::TMapData& map, const std::uint8_t* file, std::size_t
         if (cell.TileIndex != 0 || cell.TileSet != 0 || cell.TreeType != 0) std::abort();
         continue;
       }
-      const std::size_t at = 8 + 23 * (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(w) + (x - 1));
-      if (cell.TileIndex != byte(at) || cell.TileSet != byte(at + 3) % 4 || cell.TreeType != byte(at + 5))
+      const std::size_t at =
+          8 + 23 * (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(w) + (x - 1));
+      if (cell.TileIndex != byte(at) || cell.TileSet != byte(at + 3) % 4 ||
+          cell.TreeType != byte(at + 5))
         std::abort();
     }
 }
@@ -75,7 +77,8 @@ void CheckMiniMap(const umap::TMapData& map) {
   const imaging::TImageList& palette = *umain::frmKelvane->ilMiniMapTiles;
   for (int q = 0; q < height; ++q)
     for (int p = 0; p < width; ++p)
-      if (picture.Pixel(p, q) != palette.Image(map.Tile(p + 1, q + 1).TileIndex).Pixel(0, 0)) std::abort();
+      if (picture.Pixel(p, q) != palette.Image(map.Tile(p + 1, q + 1).TileIndex).Pixel(0, 0))
+        std::abort();
 }
 
 widgets::TRecordingDialogBackend gDialogs;
@@ -121,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // drawn at 16 x 16 pixels a cell.
   if (!map->MapBitmap) {
     if (gDialogs.Dialogs.size() != 1 || !widgets::TerminationRequested()) std::abort();
-  } else if (map->MapBitmap->Width() != (endX - startX + 1) * 16 || map->MapBitmap->Height() != (endY - startY + 1) * 16) {
+  } else if (map->MapBitmap->Width() != (endX - startX + 1) * 16 ||
+             map->MapBitmap->Height() != (endY - startY + 1) * 16) {
     std::abort();
   }
   return 0;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "base/component_stream.h"
-#include "base/resources.h"
 #include "app/umain.h"
+#include "base/component_stream.h"
 #include "base/errors.h"
+#include "base/resources.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
 
@@ -16,15 +16,17 @@ namespace {
 
 bool SameValue(const base::TStreamValue& a, const base::TStreamValue& b) {
   return a.Kind == b.Kind && a.Integer == b.Integer && a.Boolean == b.Boolean && a.Text == b.Text &&
-         a.SetItems == b.SetItems && std::equal(a.Binary.begin(), a.Binary.end(), b.Binary.begin(), b.Binary.end());
+         a.SetItems == b.SetItems &&
+         std::equal(a.Binary.begin(), a.Binary.end(), b.Binary.begin(), b.Binary.end());
 }
 
 bool SameComponent(const base::TStreamComponent& a, const base::TStreamComponent& b) {
-  if (a.ClassName != b.ClassName || a.Name != b.Name || a.Properties.size() != b.Properties.size() ||
-      a.Children.size() != b.Children.size())
+  if (a.ClassName != b.ClassName || a.Name != b.Name ||
+      a.Properties.size() != b.Properties.size() || a.Children.size() != b.Children.size())
     return false;
   for (std::size_t i = 0; i < a.Properties.size(); ++i)
-    if (a.Properties[i].Name != b.Properties[i].Name || !SameValue(a.Properties[i].Value, b.Properties[i].Value))
+    if (a.Properties[i].Name != b.Properties[i].Name ||
+        !SameValue(a.Properties[i].Value, b.Properties[i].Value))
       return false;
   for (std::size_t i = 0; i < a.Children.size(); ++i)
     if (!SameComponent(a.Children[i], b.Children[i])) return false;

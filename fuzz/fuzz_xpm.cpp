@@ -27,11 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed != loaded) std::abort();
   if (!parsed) return 0;
   if (bitmap.Width() != image.Width || bitmap.Height() != image.Height) std::abort();
-  if (image.Pixels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height))
+  if (image.Pixels.size() !=
+      static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height))
     std::abort();
   for (int y = 0; y < image.Height; ++y)
     for (int x = 0; x < image.Width; ++x) {
-      const auto& colour = image.Colours.at(static_cast<std::size_t>(image.Pixels[static_cast<std::size_t>(y) * image.Width + x]));
+      const auto& colour = image.Colours.at(
+          static_cast<std::size_t>(image.Pixels[static_cast<std::size_t>(y) * image.Width + x]));
       if (bitmap.PixelTransparent(x, y) != colour.Transparent) std::abort();
       if (!colour.Transparent && bitmap.Pixel(x, y) != colour.Colour) std::abort();
     }

@@ -4,9 +4,9 @@
 #include <limits>
 #include <new>
 
+#include "base/errors.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"
-#include "base/errors.h"
 
 namespace imaging {
 namespace {

@@ -1,8 +1,8 @@
 #include "imaging/bmp_writer.h"
 
 #include "base/bytes.h"
-#include "imaging/bitmap.h"
 #include "base/output_file.h"
+#include "imaging/bitmap.h"
 
 namespace imaging {
 std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(const TBitmap& bitmap) {

@@ -17,6 +17,8 @@ void TImageList::GetBitmap(int index, TBitmap& image) const {
   image.Assign(Image(index));
 }
 
-void TImageList::Add(std::unique_ptr<TBitmap> image) { FImages.push_back(std::move(image)); }
+void TImageList::Add(std::unique_ptr<TBitmap> image) {
+  FImages.push_back(std::move(image));
+}
 
 }  // namespace imaging

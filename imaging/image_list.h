@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/bitmap.h"
 #include "base/component.h"
+#include "imaging/bitmap.h"
 
 namespace imaging {
 

@@ -19,7 +19,9 @@ TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
   if (!FData) throw std::bad_alloc();
 }
 
-TPixelBlock::~TPixelBlock() { Release(); }
+TPixelBlock::~TPixelBlock() {
+  Release();
+}
 
 TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)),

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/colour.h"
-#include "base/errors.h"
 
 namespace imaging {
 

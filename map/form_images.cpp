@@ -10,7 +10,11 @@ const imaging::TImageList& TileSetImages(int tileSet) {
   return *sets[tileSet];
 }
 
-const imaging::TImageList& TreeImages() { return *umain::frmKelvane->ilTrees; }
-const imaging::TImageList& MiniMapImages() { return *umain::frmKelvane->ilMiniMapTiles; }
+const imaging::TImageList& TreeImages() {
+  return *umain::frmKelvane->ilTrees;
+}
+const imaging::TImageList& MiniMapImages() {
+  return *umain::frmKelvane->ilMiniMapTiles;
+}
 
 }  // namespace umap

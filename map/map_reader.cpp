@@ -10,9 +10,9 @@
 #include "base/io_error.h"
 #include "base/output_path.h"
 #include "base/sysutils.h"
-#include "widgets/dialogs.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
+#include "widgets/dialogs.h"
 
 namespace umap {
 namespace {
@@ -100,7 +100,8 @@ void TMapData::LoadMap(const std::string& path) {
   // the reading loop has always run at least once; what such a map draws
   // (nothing) depends on it. The records are read in chunks and stored as
   // they arrive; bytes past the end read as 26.
-  const std::size_t records = height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t records =
+      height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   constexpr std::size_t kChunkRecords = 2048;
   std::uint8_t chunk[kChunkRecords * kRecordSize];
   int x = 1, y = 1;

@@ -15,35 +15,42 @@ namespace {
 // these rules, and pictures of the same rectangle must stay the same size.
 bool RectangleAccepted(const TMapData& map, std::int32_t sx, std::int32_t sy, std::int32_t ex,
                        std::int32_t ey) {
-  return 0 <= sx && sx < ex && ex < map.MapWidth - 1 && 0 <= sy && sy < ey && ey < map.MapHeight - 1;
+  return 0 <= sx && sx < ex && ex < map.MapWidth - 1 && 0 <= sy && sy < ey &&
+         ey < map.MapHeight - 1;
 }
 
 // The line that says why a rectangle was refused and what can be drawn.
 std::string RefusalDetail(const TMapData& map, std::int32_t sx, std::int32_t sy, std::int32_t ex,
                           std::int32_t ey) {
   auto text = [](std::int64_t v) { return std::to_string(v); };
-  std::string detail = "the map is " + text(map.MapWidth) + " x " + text(map.MapHeight) + " cells; ";
+  std::string detail =
+      "the map is " + text(map.MapWidth) + " x " + text(map.MapHeight) + " cells; ";
   if (map.MapWidth < 3 || map.MapHeight < 3) {
-    detail += "its last column and row are never drawn, so it has no rectangle of at least 2 x 2 cells to draw";
+    detail +=
+        "its last column and row are never drawn, so it has no rectangle of at least 2 x 2 cells "
+        "to draw";
   } else {
-    detail += "columns 0 to " + text(map.MapWidth - 2) + " and rows 0 to " + text(map.MapHeight - 2) +
-              " can be drawn, at least 2 of each";
+    detail += "columns 0 to " + text(map.MapWidth - 2) + " and rows 0 to " +
+              text(map.MapHeight - 2) + " can be drawn, at least 2 of each";
   }
-  return detail + "; asked for columns " + text(sx) + " to " + text(ex) + ", rows " + text(sy) + " to " + text(ey);
+  return detail + "; asked for columns " + text(sx) + " to " + text(ex) + ", rows " + text(sy) +
+         " to " + text(ey);
 }
 
-bool ShowTreesRequested(const std::string& showTrees) { return base::AsciiUpperCase(showTrees) == "Y"; }
+bool ShowTreesRequested(const std::string& showTrees) {
+  return base::AsciiUpperCase(showTrees) == "Y";
+}
 
 }  // namespace
 
 void TMapData::CopyMapTile(int x, int y, imaging::TBitmap& source) {
-  MapBitmap->Canvas().CopyRect(imaging::Rect(x, y, x + kCellPixels, y + kCellPixels), source.Canvas(),
-                               imaging::Rect(0, 0, kCellPixels, kCellPixels));
+  MapBitmap->Canvas().CopyRect(imaging::Rect(x, y, x + kCellPixels, y + kCellPixels),
+                               source.Canvas(), imaging::Rect(0, 0, kCellPixels, kCellPixels));
 }
 
 void TMapData::TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& tile) {
-  const imaging::TImageList* const sets[4] = {&TileSetImages(0), &TileSetImages(1), &TileSetImages(2),
-                                              &TileSetImages(3)};
+  const imaging::TImageList* const sets[4] = {&TileSetImages(0), &TileSetImages(1),
+                                              &TileSetImages(2), &TileSetImages(3)};
   for (int y = StartY + 1; y <= EndY + 1; ++y) {
     for (int x = StartX + 1; x <= EndX + 1; ++x) {
       const TMapTile& cell = Tile(x, y);
@@ -53,8 +60,8 @@ void TMapData::TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBi
   }
 }
 
-void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
-                         const std::string& ShowTrees) {
+void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX,
+                         std::int32_t EndY, const std::string& ShowTrees) {
   if (!RectangleAccepted(*this, StartX, StartY, EndX, EndY)) {
     // The text, "paramiters" included, is what scripts have always matched;
     // the detail goes on a line of its own.

@@ -34,8 +34,8 @@ void TMapData::TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBi
   }
 }
 
-void DrawTransparent(imaging::TBitmap& sprite, imaging::TBitmap& target, std::int32_t x, std::int32_t y,
-                     imaging::TColor colour) {
+void DrawTransparent(imaging::TBitmap& sprite, imaging::TBitmap& target, std::int32_t x,
+                     std::int32_t y, imaging::TColor colour) {
   sprite.Transparent = true;
   sprite.TransparentMode = imaging::TTransparentMode::tmFixed;
   sprite.TransparentColor = colour;

@@ -16,6 +16,8 @@ void* TMapData::operator new(std::size_t size) {
   return block;
 }
 
-void TMapData::operator delete(void* block, std::size_t size) noexcept { base::UnmapHugePages(block, size); }
+void TMapData::operator delete(void* block, std::size_t size) noexcept {
+  base::UnmapHugePages(block, size);
+}
 
 }  // namespace umap

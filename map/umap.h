@@ -49,7 +49,9 @@ class TMapData {
   std::int32_t MapHeight = 0;
   std::array<TTreeOffsetData, 256> TreeOffsets{};
 
-  TMapTile& Tile(int x, int y) { return Tiles[static_cast<std::size_t>(x - 1)][static_cast<std::size_t>(y)]; }
+  TMapTile& Tile(int x, int y) {
+    return Tiles[static_cast<std::size_t>(x - 1)][static_cast<std::size_t>(y)];
+  }
   const TMapTile& Tile(int x, int y) const {
     return Tiles[static_cast<std::size_t>(x - 1)][static_cast<std::size_t>(y)];
   }

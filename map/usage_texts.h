@@ -6,8 +6,10 @@
 namespace umap {
 
 inline constexpr const char* kKelvaneUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> "
+    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
+    "X> "
     "<Start Y> <End X> <End Y>";
-inline constexpr const char* kSorbenilUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+inline constexpr const char* kSorbenilUsage =
+    "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 
 }  // namespace umap

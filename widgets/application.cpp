@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "widgets/timer.h"
 #include "widgets/dialogs.h"
+#include "widgets/timer.h"
 
 namespace widgets {
 
@@ -16,8 +16,9 @@ void TApplication::Initialize(int argc, char** argv) {
 
 void TApplication::Run() {
   while (!Terminated()) {
-    auto due = std::find_if(FTimers.begin(), FTimers.end(),
-                            [](const TTimer* t) { return t->Enabled && t->Interval > 0 && t->OnTimer; });
+    auto due = std::find_if(FTimers.begin(), FTimers.end(), [](const TTimer* t) {
+      return t->Enabled && t->Interval > 0 && t->OnTimer;
+    });
     if (due == FTimers.end()) break;
     TTimer& timer = **due;
     try {
@@ -28,15 +29,21 @@ void TApplication::Run() {
   }
 }
 
-int TApplication::ParamCount() const { return FParams.empty() ? 0 : static_cast<int>(FParams.size()) - 1; }
+int TApplication::ParamCount() const {
+  return FParams.empty() ? 0 : static_cast<int>(FParams.size()) - 1;
+}
 
 std::string TApplication::ParamStr(int i) const {
   if (i < 0 || i >= static_cast<int>(FParams.size())) return std::string();
   return FParams[static_cast<std::size_t>(i)];
 }
 
-void TApplication::Terminate() { widgets::RequestTermination(); }
-bool TApplication::Terminated() const { return widgets::TerminationRequested(); }
+void TApplication::Terminate() {
+  widgets::RequestTermination();
+}
+bool TApplication::Terminated() const {
+  return widgets::TerminationRequested();
+}
 
 void TApplication::HandleException(const std::exception& error) {
   ExitCode = 1;
@@ -44,10 +51,18 @@ void TApplication::HandleException(const std::exception& error) {
   Terminate();
 }
 
-void TApplication::AddTimer(TTimer* timer) { FTimers.push_back(timer); }
-void TApplication::RemoveTimer(TTimer* timer) { std::erase(FTimers, timer); }
+void TApplication::AddTimer(TTimer* timer) {
+  FTimers.push_back(timer);
+}
+void TApplication::RemoveTimer(TTimer* timer) {
+  std::erase(FTimers, timer);
+}
 
-TTimer::TTimer() { Application.AddTimer(this); }
-TTimer::~TTimer() { Application.RemoveTimer(this); }
+TTimer::TTimer() {
+  Application.AddTimer(this);
+}
+TTimer::~TTimer() {
+  Application.RemoveTimer(this);
+}
 
 }  // namespace widgets

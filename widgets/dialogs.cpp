@@ -34,16 +34,22 @@ void Present(std::string caption, TMsgDlgType type, const std::string& text) {
 
 }  // namespace
 
-void TConsoleDialogBackend::Present(const TDialog& dialog) { Note(dialog.Text); }
+void TConsoleDialogBackend::Present(const TDialog& dialog) {
+  Note(dialog.Text);
+}
 
 void TConsoleDialogBackend::Note(const std::string& text) {
   // One write, so that lines of parallel runs never interleave.
   base::WriteAll(STDERR_FILENO, ProgramFileName() + ": " + text + "\n");
 }
 
-void SetDialogBackend(TDialogBackend* backend) { gBackend = backend ? backend : &gConsole; }
+void SetDialogBackend(TDialogBackend* backend) {
+  gBackend = backend ? backend : &gConsole;
+}
 
-void SetProgramPath(const std::string& path) { gProgramPath = path; }
+void SetProgramPath(const std::string& path) {
+  gProgramPath = path;
+}
 
 std::string ProgramFileName() {
   auto slash = gProgramPath.find_last_of('/');
@@ -62,12 +68,22 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons /*butto
   return mrOK;
 }
 
-void ShowMessage(const std::string& text) { Present(ApplicationTitle(), mtInformation, text); }
+void ShowMessage(const std::string& text) {
+  Present(ApplicationTitle(), mtInformation, text);
+}
 
-void ShowNote(const std::string& text) { gBackend->Note(text); }
+void ShowNote(const std::string& text) {
+  gBackend->Note(text);
+}
 
-void RequestTermination() { gTerminating = true; }
-bool TerminationRequested() { return gTerminating; }
-void ResetTermination() { gTerminating = false; }
+void RequestTermination() {
+  gTerminating = true;
+}
+bool TerminationRequested() {
+  return gTerminating;
+}
+void ResetTermination() {
+  gTerminating = false;
+}
 
 }  // namespace widgets

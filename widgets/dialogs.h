@@ -10,7 +10,9 @@ namespace widgets {
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 using TMsgDlgButtons = unsigned;
-constexpr TMsgDlgButtons Buttons(TMsgDlgBtn b) { return 1u << b; }
+constexpr TMsgDlgButtons Buttons(TMsgDlgBtn b) {
+  return 1u << b;
+}
 constexpr int mrOK = 1;
 
 struct TDialog {

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "base/component_stream.h"
-#include "base/resources.h"
-#include "widgets/timer.h"
 #include "base/errors.h"
+#include "base/resources.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
+#include "widgets/timer.h"
 
 namespace widgets {
 namespace {
@@ -23,7 +23,8 @@ using base::TValueKind;
 }
 
 int IntegerOf(const std::string& owner, const TStreamProperty& p) {
-  if (p.Value.Kind != TValueKind::Integer || p.Value.Integer < INT32_MIN || p.Value.Integer > INT32_MAX)
+  if (p.Value.Kind != TValueKind::Integer || p.Value.Integer < INT32_MIN ||
+      p.Value.Integer > INT32_MAX)
     BadValue(owner, p);
   return static_cast<int>(p.Value.Integer);
 }
@@ -34,7 +35,8 @@ bool BooleanOf(const std::string& owner, const TStreamProperty& p) {
 }
 
 template <class E, std::size_t N>
-E IdentOf(const std::string& owner, const TStreamProperty& p, const std::pair<const char*, E> (&names)[N]) {
+E IdentOf(const std::string& owner, const TStreamProperty& p,
+          const std::pair<const char*, E> (&names)[N]) {
   if (p.Value.Kind == TValueKind::Ident)
     for (const auto& [name, value] : names)
       if (p.Value.Text == name) return value;
@@ -51,12 +53,15 @@ void SetFormProperty(TForm& form, const TStreamProperty& p) {
   static constexpr std::pair<const char*, TFormBorderStyle> borders[] = {
       {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
       {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
-  static constexpr std::pair<const char*, TBorderIcon> icons[] = {
-      {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}};
-  static constexpr std::pair<const char*, TPosition> positions[] = {{"poDesigned", poDesigned},
-                                                                    {"poDefault", poDefault},
-                                                                    {"poScreenCenter", poScreenCenter},
-                                                                    {"poMainFormCenter", poMainFormCenter}};
+  static constexpr std::pair<const char*, TBorderIcon> icons[] = {{"biSystemMenu", biSystemMenu},
+                                                                  {"biMinimize", biMinimize},
+                                                                  {"biMaximize", biMaximize},
+                                                                  {"biHelp", biHelp}};
+  static constexpr std::pair<const char*, TPosition> positions[] = {
+      {"poDesigned", poDesigned},
+      {"poDefault", poDefault},
+      {"poScreenCenter", poScreenCenter},
+      {"poMainFormCenter", poMainFormCenter}};
   static constexpr std::pair<const char*, TWindowState> states[] = {
       {"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
   static constexpr std::pair<const char*, TShowInTaskbar> taskbar[] = {
@@ -160,7 +165,8 @@ void TForm::ReadStream(const TStreamComponent& root) {
     } else {
       throw EReadError("Class " + child.ClassName + " not found");
     }
-    if (!child.Children.empty()) throw EReadError("Component " + child.Name + " cannot own components");
+    if (!child.Children.empty())
+      throw EReadError("Component " + child.Name + " cannot own components");
     auto field = FFields.find(child.Name);
     if (field != FFields.end() && !field->second(component.get()))
       throw EReadError("Component " + child.Name + " is not of the declared class");

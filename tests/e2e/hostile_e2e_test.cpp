@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "widgets/dialogs.h"
 #include "map/umap.h"
-#include "support/device_nodes.h"
 #include "support/bmp_reader.h"
+#include "support/device_nodes.h"
 #include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
 #include "support/state_guards.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -73,13 +73,16 @@ int ParentOf(int root, const std::string& path, bool create, std::string& last) 
 }
 
 // A descriptor of the same folder with a reading position of its own.
-int Reopened(int dirFd) { return ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int Reopened(int dirFd) {
+  return ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
 
 Bytes ReadAll(int fd) {
   Bytes content;
   std::uint8_t buffer[65536];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.insert(content.end(), buffer, buffer + n);
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    content.insert(content.end(), buffer, buffer + n);
   return content;
 }
 
@@ -124,12 +127,14 @@ class THostileDir {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       struct stat st {};
-      if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) entries.emplace_back(name, S_ISDIR(st.st_mode));
+      if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        entries.emplace_back(name, S_ISDIR(st.st_mode));
     }
     ::closedir(d);
     for (const auto& [name, folder] : entries) {
       if (folder) {
-        const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int sub =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) RemoveContents(sub), ::close(sub);
       }
       ::unlinkat(dirFd, name.c_str(), folder ? AT_REMOVEDIR : 0);
@@ -153,7 +158,8 @@ void Walk(int dirFd, const std::string& prefix, TSnapshot& out) {
   if (!d) return;
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(d))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
   ::closedir(d);
   for (const std::string& name : names) {
     const std::string path = prefix.empty() ? name : prefix + "/" + name;
@@ -161,7 +167,8 @@ void Walk(int dirFd, const std::string& prefix, TSnapshot& out) {
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       out[path] = {'d', {}};
-      const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int sub =
+          ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub >= 0) Walk(sub, path, out), ::close(sub);
     } else if (S_ISLNK(st.st_mode)) {
       char target[4096];
@@ -186,7 +193,9 @@ TSnapshot Snapshot(const THostileDir& dir) {
 // Entries that differ between what the folder should hold and what it holds.
 std::string Differences(const TSnapshot& expected, const TSnapshot& actual) {
   std::string text;
-  auto shortName = [](const std::string& p) { return p.size() > 80 ? "..." + p.substr(p.size() - 77) : p; };
+  auto shortName = [](const std::string& p) {
+    return p.size() > 80 ? "..." + p.substr(p.size() - 77) : p;
+  };
   for (const auto& [path, entry] : expected) {
     auto it = actual.find(path);
     if (it == actual.end())
@@ -226,8 +235,12 @@ std::uint32_t PaletteColour(int index) {
 
 enum class Program { Kelvane, Sorbenil };
 
-const char* NameOf(Program p) { return p == Program::Kelvane ? "kelvane" : "sorbenil"; }
-void PrintTo(Program p, std::ostream* os) { *os << NameOf(p); }
+const char* NameOf(Program p) {
+  return p == Program::Kelvane ? "kelvane" : "sorbenil";
+}
+void PrintTo(Program p, std::ostream* os) {
+  *os << NameOf(p);
+}
 
 // Kelvane's rectangle once the ends of -1 are replaced, and its trees switch.
 struct TView {
@@ -235,13 +248,12 @@ struct TView {
   bool Trees = false;
 };
 
-
 struct HostileCase {
   std::string Name;
   Program Prog = Program::Sorbenil;
-  std::vector<std::string> Args;  // "{dir}" stands for the scratch folder
-  Bytes Map;                      // the map file's bytes
-  std::string MapFile = "m.map";  // where they are written; empty for nowhere
+  std::vector<std::string> Args;                  // "{dir}" stands for the scratch folder
+  Bytes Map;                                      // the map file's bytes
+  std::string MapFile = "m.map";                  // where they are written; empty for nowhere
   std::function<void(const THostileDir&)> Setup;  // after the map and an old out.bmp
   int Status = 1;
   std::string Stderr;                // exactly; "{dir}" substituted
@@ -313,7 +325,8 @@ void CheckPicture(const HostileCase& c, const std::string& path) {
     ASSERT_EQ(picture.Height, height - 1);
     for (int q = 0; q < picture.Height; ++q)
       for (int p = 0; p < picture.Width; ++p) {
-        const std::size_t record = static_cast<std::size_t>(q) * static_cast<std::size_t>(width) + p;
+        const std::size_t record =
+            static_cast<std::size_t>(q) * static_cast<std::size_t>(width) + p;
         ASSERT_EQ(picture.At(p, q), PaletteColour(read[8 + 23 * record])) << p << "," << q;
       }
     return;
@@ -338,7 +351,8 @@ void CheckPicture(const HostileCase& c, const std::string& path) {
   ASSERT_EQ(picture.Width, map.MapBitmap->Width());
   ASSERT_EQ(picture.Height, map.MapBitmap->Height());
   for (int y = 0; y < picture.Height; ++y)
-    for (int x = 0; x < picture.Width; ++x) ASSERT_EQ(picture.At(x, y), map.MapBitmap->Pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < picture.Width; ++x)
+      ASSERT_EQ(picture.At(x, y), map.MapBitmap->Pixel(x, y)) << x << "," << y;
 }
 
 void Check(const HostileCase& c) {
@@ -351,8 +365,8 @@ void Check(const HostileCase& c) {
 
   std::vector<std::string> args;
   for (const std::string& a : c.Args) args.push_back(Substituted(a, dir.Path()));
-  const auto result = testing_support::RunProgram(c.Prog == Program::Kelvane ? KELVANE_PATH : SORBENIL_PATH, args,
-                                                  dir.Path());
+  const auto result = testing_support::RunProgram(
+      c.Prog == Program::Kelvane ? KELVANE_PATH : SORBENIL_PATH, args, dir.Path());
   ASSERT_EQ(result.Signal, 0) << "ended by signal " << result.Signal << "\n" << result.Stderr;
   EXPECT_EQ(result.ExitStatus, c.Status);
   const std::string expectedStderr = Substituted(c.Stderr, dir.Path());
@@ -360,7 +374,8 @@ void Check(const HostileCase& c) {
     // A refused rectangle's message is followed by one line of detail (its
     // exact text is checked where the map's size is known by heart).
     EXPECT_EQ(result.Stderr.substr(0, expectedStderr.size()), expectedStderr);
-    const std::string detail = result.Stderr.substr(std::min(result.Stderr.size(), expectedStderr.size()));
+    const std::string detail =
+        result.Stderr.substr(std::min(result.Stderr.size(), expectedStderr.size()));
     EXPECT_EQ(detail.rfind("kelvane: the map is ", 0), 0u) << detail;
     EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 1) << detail;
   } else {
@@ -383,28 +398,38 @@ void Check(const HostileCase& c) {
   EXPECT_EQ(Differences(expected, after), "");
 }
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(Hostile, OutcomeAsStated) { Check(GetParam()); }
+TEST_P(Hostile, OutcomeAsStated) {
+  Check(GetParam());
+}
 
-std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) { return info.param.Name; }
+std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) {
+  return info.param.Name;
+}
 
 // ---------------------------------------------------------------------------
 // Building the tables.
 
 const std::string kKelvaneUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> <Start Y> "
+    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
+    "X> <Start Y> "
     "<End X> <End Y>";
-const std::string kSorbenilUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+const std::string kSorbenilUsage =
+    "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 const std::string kOutOfRange = "Error: X Y paramiters are out of range. " + kKelvaneUsage;
 
 std::string Missing(Program p, const std::string& path) {
-  return "Error: Map file " + path + " does not exist. " + (p == Program::Kelvane ? kKelvaneUsage : kSorbenilUsage);
+  return "Error: Map file " + path + " does not exist. " +
+         (p == Program::Kelvane ? kKelvaneUsage : kSorbenilUsage);
 }
 std::string Cells(const std::string& path, int w, int h) {
-  return "Map file \"" + path + "\" is " + std::to_string(w) + " x " + std::to_string(h) + " cells; ";
+  return "Map file \"" + path + "\" is " + std::to_string(w) + " x " + std::to_string(h) +
+         " cells; ";
 }
 std::string TooLarge(const std::string& path, int w, int h) {
   return Cells(path, w, h) + "the largest supported map is 220 x 220";
@@ -414,7 +439,8 @@ std::string NoColumns(const std::string& path, int h) {
 }
 std::string NoPixel(const std::string& path, int w, int h) {
   return Cells(path, w, h) +
-         "the minimap leaves out the last column and row, so it has no pixel to draw and no picture is written";
+         "the minimap leaves out the last column and row, so it has no pixel to draw and no "
+         "picture is written";
 }
 std::string OverMap(const std::string& out, const std::string& map) {
   return "Output file \"" + out + "\" is the map file \"" + map +
@@ -426,7 +452,9 @@ std::string CannotCreate(const std::string& out, const std::string& reason) {
 std::string CannotWrite(const std::string& out, const std::string& reason) {
   return "Unable to write file \"" + out + "\": " + reason;
 }
-std::string Invalid(const std::string& text) { return "\"" + text + "\" is an invalid integer"; }
+std::string Invalid(const std::string& text) {
+  return "\"" + text + "\" is an invalid integer";
+}
 
 // A 20 x 12 map with trees in some cells.
 Bytes ForestMap() {
@@ -438,9 +466,12 @@ Bytes ForestMap() {
 }
 
 // The whole map of width x height, as the ends of -1 give it.
-TView Whole(int width, int height, bool trees = true) { return {0, 0, width - 2, height - 2, trees}; }
+TView Whole(int width, int height, bool trees = true) {
+  return {0, 0, width - 2, height - 2, trees};
+}
 
-HostileCase On(Program p, std::string name, const std::string& map = "m.map", const std::string& out = "out.bmp") {
+HostileCase On(Program p, std::string name, const std::string& map = "m.map",
+               const std::string& out = "out.bmp") {
   HostileCase c;
   c.Name = std::string(p == Program::Kelvane ? "Kelvane_" : "Sorbenil_") + std::move(name);
   c.Prog = p;
@@ -464,26 +495,30 @@ HostileCase DrawsWhole(const HostileCase& c, const std::string& picture = "out.b
   return c.Draws(picture, Whole(read[0], read[4])).Removes({});
 }
 
-Bytes Header(int width, int height) { return TMapBytes(width, height).Bytes(); }
+Bytes Header(int width, int height) {
+  return TMapBytes(width, height).Bytes();
+}
 
 // Map contents: headers the grid cannot hold, the smallest and largest maps,
 // every byte value, extra bytes.
 std::vector<HostileCase> MapCases() {
   std::vector<HostileCase> cases;
   for (Program p : kBoth) {
-    for (auto [w, h] : {std::pair{221, 1}, std::pair{1, 221}, std::pair{255, 255}, std::pair{221, 0},
-                        std::pair{0, 221}})
+    for (auto [w, h] : {std::pair{221, 1}, std::pair{1, 221}, std::pair{255, 255},
+                        std::pair{221, 0}, std::pair{0, 221}})
       cases.push_back(On(p, "Header" + std::to_string(w) + "x" + std::to_string(h))
                           .WithMap(Header(w, h))
                           .Fails(TooLarge("m.map", w, h))
                           .Removes({"out.bmp"}));
-    cases.push_back(On(p, "Header0x1").WithMap(Header(0, 1)).Fails(NoColumns("m.map", 1)).Removes({"out.bmp"}));
+    cases.push_back(
+        On(p, "Header0x1").WithMap(Header(0, 1)).Fails(NoColumns("m.map", 1)).Removes({"out.bmp"}));
     // Maps with no cell to draw: one record is read for a height of 0.
     for (auto [w, h] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{1, 1}, std::pair{2, 1}}) {
       const auto c = On(p, "NothingToDraw" + std::to_string(w) + "x" + std::to_string(h))
                          .WithMap(TMapBytes(w, h).Cell({7, 1, 104}).Bytes())
                          .Removes({"out.bmp"});
-      cases.push_back(p == Program::Sorbenil ? c.Fails(NoPixel("m.map", w, h)) : c.Fails(kOutOfRange));
+      cases.push_back(p == Program::Sorbenil ? c.Fails(NoPixel("m.map", w, h))
+                                             : c.Fails(kOutOfRange));
     }
     cases.push_back(DrawsWhole(On(p, "ControlBytesAreOrdinaryValues")
                                    .WithMap(TMapBytes(3, 3)
@@ -507,18 +542,23 @@ std::vector<HostileCase> MapCases() {
   for (int y = 1; y <= 17; ++y)
     for (int x = 1; x <= 17; ++x) {
       const int type = x <= 16 && y <= 16 ? (y - 1) * 16 + (x - 1) : 255;
-      trees.Cell({static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(type)});
+      trees.Cell({static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(x + y),
+                  static_cast<std::uint8_t>(type)});
     }
   cases.push_back(DrawsWhole(On(Program::Kelvane, "EveryTreeType").WithMap(trees.Bytes())));
   // The largest map the grid holds, complete and as a bare header.
-  cases.push_back(DrawsWhole(On(Program::Sorbenil, "Largest220x220").WithMap(NumberedMap(220, 220).Bytes())));
-  cases.push_back(DrawsWhole(On(Program::Sorbenil, "Largest220x220HeaderOnly").WithMap(Header(220, 220))));
-  cases.push_back(KelvaneOn("Largest220x220LastCells", {"Y", "m.map", "out.bmp", "201", "203", "218", "218"})
-                      .WithMap(NumberedMap(220, 220).Bytes())
-                      .Draws("out.bmp", {201, 203, 218, 218, true}));
-  cases.push_back(KelvaneOn("Largest220x220HeaderOnly", {"y", "m.map", "out.bmp", "0", "200", "30", "-1"})
-                      .WithMap(Header(220, 220))
-                      .Draws("out.bmp", {0, 200, 30, 218, true}));
+  cases.push_back(
+      DrawsWhole(On(Program::Sorbenil, "Largest220x220").WithMap(NumberedMap(220, 220).Bytes())));
+  cases.push_back(
+      DrawsWhole(On(Program::Sorbenil, "Largest220x220HeaderOnly").WithMap(Header(220, 220))));
+  cases.push_back(
+      KelvaneOn("Largest220x220LastCells", {"Y", "m.map", "out.bmp", "201", "203", "218", "218"})
+          .WithMap(NumberedMap(220, 220).Bytes())
+          .Draws("out.bmp", {201, 203, 218, 218, true}));
+  cases.push_back(
+      KelvaneOn("Largest220x220HeaderOnly", {"y", "m.map", "out.bmp", "0", "200", "30", "-1"})
+          .WithMap(Header(220, 220))
+          .Draws("out.bmp", {0, 200, 30, 218, true}));
   return cases;
 }
 
@@ -532,9 +572,10 @@ std::vector<HostileCase> RandomCases() {
       for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
       const Bytes read = AsRead(bytes);
       const int w = read[0], h = read[4];
-      HostileCase c = p == Program::Kelvane ? KelvaneOn("Random" + std::to_string(i),
-                                                        {"Y", "m.map", "out.bmp", "1", "1", "4", "3"})
-                                            : On(p, "Random" + std::to_string(i));
+      HostileCase c = p == Program::Kelvane
+                          ? KelvaneOn("Random" + std::to_string(i),
+                                      {"Y", "m.map", "out.bmp", "1", "1", "4", "3"})
+                          : On(p, "Random" + std::to_string(i));
       c = c.WithMap(bytes).Removes({"out.bmp"});
       if (w > 220 || h > 220)
         c = c.Fails(TooLarge("m.map", w, h));
@@ -543,7 +584,8 @@ std::vector<HostileCase> RandomCases() {
       else if (p == Program::Sorbenil)
         c = w <= 1 || h <= 1 ? c.Fails(NoPixel("m.map", w, h)) : c.Draws("out.bmp").Removes({});
       else
-        c = w < 6 || h < 5 ? c.Fails(kOutOfRange) : c.Draws("out.bmp", {1, 1, 4, 3, true}).Removes({});
+        c = w < 6 || h < 5 ? c.Fails(kOutOfRange)
+                           : c.Draws("out.bmp", {1, 1, 4, 3, true}).Removes({});
       cases.push_back(c);
     }
   return cases;
@@ -564,7 +606,8 @@ void MakeSocket(const THostileDir& dir, const std::string& name) {
   const std::string path = dir / name;
   ASSERT_LT(path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
   ::close(fd);
 }
 
@@ -576,16 +619,19 @@ std::vector<HostileCase> PathCases() {
       return On(p, std::move(name), map).Fails(Missing(p, map)).Removes({"out.bmp"});
     };
     // Map paths that name no readable file.
-    cases.push_back(missing("MapIsAFolder", "sub").With([](const THostileDir& d) { d.MakeFolders("sub"); }));
-    cases.push_back(missing("MapIsADanglingLink", "m.map").WithMap({}, "").With([](const THostileDir& d) {
-      fs::create_symlink("gone.map", d / "m.map");
-    }));
+    cases.push_back(
+        missing("MapIsAFolder", "sub").With([](const THostileDir& d) { d.MakeFolders("sub"); }));
+    cases.push_back(
+        missing("MapIsADanglingLink", "m.map").WithMap({}, "").With([](const THostileDir& d) {
+          fs::create_symlink("gone.map", d / "m.map");
+        }));
     cases.push_back(missing("MapLinkLoops", "loop.map").With([](const THostileDir& d) {
       fs::create_symlink("loop.map", d / "loop.map");
     }));
     cases.push_back(missing("MapPathEmpty", ""));
     cases.push_back(missing("MapPathTrailingSlash", "m.map/"));
-    cases.push_back(missing("MapPathOver4096", kDeep + "/m.map").WithMap(ForestMap(), kDeep + "/m.map"));
+    cases.push_back(
+        missing("MapPathOver4096", kDeep + "/m.map").WithMap(ForestMap(), kDeep + "/m.map"));
     cases.push_back(missing("MapNameOver255", std::string(300, 'm') + ".map"));
     cases.push_back(missing("MapNameLooksLikeAnOption", "--help"));
     cases.push_back(missing("MapMissingOddName", "no such\n\"map\" \xff\xfe.map"));
@@ -599,8 +645,10 @@ std::vector<HostileCase> PathCases() {
                         .Removes({"out.bmp"}));
     // Map paths that read.
     const std::string longMap = kLong + "/" + std::string(100, 'b') + ".map";
-    cases.push_back(DrawsWhole(On(p, "MapPathOver255", longMap).WithMap(NumberedMap(4, 3).Bytes(), longMap)));
-    cases.push_back(DrawsWhole(On(p, "MapIsDevNull", "null").WithMap({}, "").WithDevice("null", TDevice::Null)));
+    cases.push_back(
+        DrawsWhole(On(p, "MapPathOver255", longMap).WithMap(NumberedMap(4, 3).Bytes(), longMap)));
+    cases.push_back(DrawsWhole(
+        On(p, "MapIsDevNull", "null").WithMap({}, "").WithDevice("null", TDevice::Null)));
     cases.push_back(On(p, "MapIsDevZero", "zero")
                         .WithMap({}, "")
                         .WithDevice("zero", TDevice::Zero)
@@ -627,25 +675,32 @@ std::vector<HostileCase> PathCases() {
     auto cannot = [p](std::string name, const std::string& out, const std::string& message) {
       return On(p, std::move(name), "m.map", out).Fails(message);
     };
-    cases.push_back(cannot("OutputIsAFolder", "sub", CannotCreate("sub", "Is a directory")).With([](const THostileDir& d) {
-      d.MakeFolders("sub");
-    }));
+    cases.push_back(cannot("OutputIsAFolder", "sub", CannotCreate("sub", "Is a directory"))
+                        .With([](const THostileDir& d) { d.MakeFolders("sub"); }));
     cases.push_back(cannot("OutputIsTheCurrentFolder", ".", CannotCreate(".", "Is a directory")));
-    cases.push_back(cannot("OutputIsDevFull", "full", CannotWrite("full", "No space left on device"))
-                        .WithDevice("full", TDevice::Full));
+    cases.push_back(
+        cannot("OutputIsDevFull", "full", CannotWrite("full", "No space left on device"))
+            .WithDevice("full", TDevice::Full));
     cases.push_back(cannot("OutputInAMissingFolder", "no/out.bmp",
                            CannotCreate("no/out.bmp", "No such file or directory")));
-    cases.push_back(cannot("OutputInsideAFile", "out.bmp/x.bmp", CannotCreate("out.bmp/x.bmp", "Not a directory")));
-    cases.push_back(cannot("OutputInsideTheMap", "m.map/x.bmp", CannotCreate("m.map/x.bmp", "Not a directory")));
-    cases.push_back(cannot("OutputTrailingSlashOnAFile", "out.bmp/", CannotCreate("out.bmp/", "Not a directory")));
-    cases.push_back(cannot("OutputTrailingSlashOnNothing", "new/", CannotCreate("new/", "No such file or directory")));
+    cases.push_back(cannot("OutputInsideAFile", "out.bmp/x.bmp",
+                           CannotCreate("out.bmp/x.bmp", "Not a directory")));
+    cases.push_back(cannot("OutputInsideTheMap", "m.map/x.bmp",
+                           CannotCreate("m.map/x.bmp", "Not a directory")));
+    cases.push_back(cannot("OutputTrailingSlashOnAFile", "out.bmp/",
+                           CannotCreate("out.bmp/", "Not a directory")));
+    cases.push_back(cannot("OutputTrailingSlashOnNothing", "new/",
+                           CannotCreate("new/", "No such file or directory")));
     cases.push_back(cannot("OutputPathEmpty", "", CannotCreate("", "No such file or directory")));
-    cases.push_back(cannot("OutputPathOver4096", kDeep + "/out.bmp", CannotCreate(kDeep + "/out.bmp", "File name too long"))
+    cases.push_back(cannot("OutputPathOver4096", kDeep + "/out.bmp",
+                           CannotCreate(kDeep + "/out.bmp", "File name too long"))
                         .With([](const THostileDir& d) { d.MakeFolders(kDeep); }));
     const std::string longName = std::string(300, 'o') + ".bmp";
-    cases.push_back(cannot("OutputNameOver255", longName, CannotCreate(longName, "File name too long")));
-    cases.push_back(cannot("OutputIsASocket", "sock", CannotCreate("sock", "No such device or address"))
-                        .With([](const THostileDir& d) { MakeSocket(d, "sock"); }));
+    cases.push_back(
+        cannot("OutputNameOver255", longName, CannotCreate(longName, "File name too long")));
+    cases.push_back(
+        cannot("OutputIsASocket", "sock", CannotCreate("sock", "No such device or address"))
+            .With([](const THostileDir& d) { MakeSocket(d, "sock"); }));
     // Output paths that reach the map file are refused before anything is deleted.
     auto overMap = [p](std::string name, const std::string& map, const std::string& out) {
       return On(p, std::move(name), map, out).Fails(OverMap(out, map));
@@ -653,20 +708,23 @@ std::vector<HostileCase> PathCases() {
     cases.push_back(overMap("OutputIsTheMap", "m.map", "m.map"));
     cases.push_back(overMap("OutputIsTheMapDotSlash", "m.map", "./m.map"));
     cases.push_back(overMap("OutputIsTheMapAbsolute", "m.map", "{dir}/m.map"));
-    cases.push_back(overMap("OutputIsTheMapThroughAFolder", "m.map", "sub/../m.map").With([](const THostileDir& d) {
-      d.MakeFolders("sub");
-    }));
-    cases.push_back(overMap("OutputLinksToTheMap", "m.map", "link.bmp").With([](const THostileDir& d) {
-      fs::create_symlink("m.map", d / "link.bmp");
-    }));
-    cases.push_back(overMap("OutputIsAHardLinkOfTheMap", "m.map", "hard.bmp").With([](const THostileDir& d) {
-      fs::create_hard_link(d / "m.map", d / "hard.bmp");
-    }));
-    cases.push_back(overMap("MapLinksToTheOutput", "link.map", "m.map").With([](const THostileDir& d) {
-      fs::create_symlink("m.map", d / "link.map");
-    }));
+    cases.push_back(overMap("OutputIsTheMapThroughAFolder", "m.map", "sub/../m.map")
+                        .With([](const THostileDir& d) { d.MakeFolders("sub"); }));
+    cases.push_back(
+        overMap("OutputLinksToTheMap", "m.map", "link.bmp").With([](const THostileDir& d) {
+          fs::create_symlink("m.map", d / "link.bmp");
+        }));
+    cases.push_back(
+        overMap("OutputIsAHardLinkOfTheMap", "m.map", "hard.bmp").With([](const THostileDir& d) {
+          fs::create_hard_link(d / "m.map", d / "hard.bmp");
+        }));
+    cases.push_back(
+        overMap("MapLinksToTheOutput", "link.map", "m.map").With([](const THostileDir& d) {
+          fs::create_symlink("m.map", d / "link.map");
+        }));
     // Output paths that take the picture.
-    cases.push_back(On(p, "OutputIsDevNull", "m.map", "null").WithDevice("null", TDevice::Null).Succeeds());
+    cases.push_back(
+        On(p, "OutputIsDevNull", "m.map", "null").WithDevice("null", TDevice::Null).Succeeds());
     cases.push_back(DrawsWhole(On(p, "OutputIsADanglingLink").With([](const THostileDir& d) {
       fs::remove(d / "out.bmp");
       fs::create_symlink("nowhere/x.bmp", d / "out.bmp");
@@ -680,17 +738,18 @@ std::vector<HostileCase> PathCases() {
                           fs::create_symlink("sub", d / "out.bmp");
                         })
                         .Fails("Unable to create file \"out.bmp\": Is a directory"));
-    cases.push_back(DrawsWhole(On(p, "OutputPathOver255", "m.map", kLong + "/" + std::string(100, 'c') + ".bmp"),
+    cases.push_back(DrawsWhole(On(p, "OutputPathOver255", "m.map",
+                                  kLong + "/" + std::string(100, 'c') + ".bmp"),
                                kLong + "/" + std::string(100, 'c') + ".bmp")
                         .With([](const THostileDir& d) { d.MakeFolders(kLong); }));
     cases.push_back(DrawsWhole(On(p, "OutputByAbsolutePath", "m.map", "{dir}/out.bmp")));
-    for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
-             {"Blanks", " out put .bmp"},
-             {"Quotes", "o\"u't.bmp"},
-             {"Newline", "out\n.bmp"},
-             {"NotUtf8", "\xc3\x28\xa0.bmp"},
-             {"LeadingDash", "-o.bmp"},
-             {"NoExtension", "picture"}})
+    for (const auto& [name, file] :
+         std::vector<std::pair<std::string, std::string>>{{"Blanks", " out put .bmp"},
+                                                          {"Quotes", "o\"u't.bmp"},
+                                                          {"Newline", "out\n.bmp"},
+                                                          {"NotUtf8", "\xc3\x28\xa0.bmp"},
+                                                          {"LeadingDash", "-o.bmp"},
+                                                          {"NoExtension", "picture"}})
       cases.push_back(DrawsWhole(On(p, "OutputName" + name, "m.map", file), file));
   }
   return cases;
@@ -714,7 +773,9 @@ std::vector<HostileCase> CoordinateCases() {
            {"MinusOneAllBits", {"0", "0", "$FFFFFFFF", "0xffffffff"}, {0, 0, 18, 10, true}},
            {"Binary", {"%10001", "%1001", "%10010", "%1010"}, {17, 9, 18, 10, true}},
            {"Octal", {"&21", "&11", "&22", "&12"}, {17, 9, 18, 10, true}},
-           {"SignsAndLeadingZeros", {"+0", "-0", "00000000000000018", "+010"}, {0, 0, 18, 10, true}},
+           {"SignsAndLeadingZeros",
+            {"+0", "-0", "00000000000000018", "+010"},
+            {0, 0, 18, 10, true}},
            {"LeadingBlanksAndTabs", {" 1", "\t2", " \t 3", "\t\t4"}, {1, 2, 3, 4, true}},
            {"SignBeforeAPrefix", {"+$1", "+0x2", "+%11", "+&4"}, {1, 2, 3, 4, true}},
        }) {
@@ -746,8 +807,7 @@ std::vector<HostileCase> CoordinateCases() {
            {"LargestEverywhere", {"2147483647", "2147483647", "2147483647", "2147483647"}},
            {"SmallestAsHexadecimal", {"0", "$80000000", "4", "3"}},
            {"HexadecimalMinusTwo", {"0", "0", "$FFFFFFFE", "3"}},
-       })
-  {
+       }) {
     HostileCase c = KelvaneOn(std::string("Refused") + r.name, {"Y", "m.map", "out.bmp"});
     c.Args.insert(c.Args.end(), r.xy.begin(), r.xy.end());
     cases.push_back(c.Fails(kOutOfRange).Removes({"out.bmp"}));
@@ -796,22 +856,31 @@ std::vector<HostileCase> CoordinateCases() {
       {"Infinity", "inf"},
   };
   for (const auto& [name, text] : malformed)
-    cases.push_back(KelvaneOn("Malformed" + name, {"Y", "m.map", "out.bmp", text, "0", "4", "3"}).Fails(Invalid(text)));
+    cases.push_back(KelvaneOn("Malformed" + name, {"Y", "m.map", "out.bmp", text, "0", "4", "3"})
+                        .Fails(Invalid(text)));
   // Each coordinate parameter is converted the same way.
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"Empty", ""}, {"Letters", "abc"}, {"TooLarge", "2147483648"}, {"TrailingBlank", "1 "}})
     for (std::size_t at = 4; at < 7; ++at) {
       std::vector<std::string> args = {"Y", "m.map", "out.bmp", "0", "0", "4", "3"};
       args[at] = text;
-      cases.push_back(KelvaneOn("Malformed" + name + "AsParameter" + std::to_string(at + 1), args).Fails(Invalid(text)));
+      cases.push_back(KelvaneOn("Malformed" + name + "AsParameter" + std::to_string(at + 1), args)
+                          .Fails(Invalid(text)));
     }
-  cases.push_back(KelvaneOn("FirstMalformedIsReported", {"Y", "m.map", "out.bmp", "0", "x", "4", "y"}).Fails(Invalid("x")));
-  cases.push_back(KelvaneOn("MalformedWithTheMapMissing", {"Y", "none.map", "out.bmp", "0", "0", "4", "z"})
-                      .Fails(Invalid("z")));
+  cases.push_back(
+      KelvaneOn("FirstMalformedIsReported", {"Y", "m.map", "out.bmp", "0", "x", "4", "y"})
+          .Fails(Invalid("x")));
+  cases.push_back(
+      KelvaneOn("MalformedWithTheMapMissing", {"Y", "none.map", "out.bmp", "0", "0", "4", "z"})
+          .Fails(Invalid("z")));
 
   // Show-trees texts that are not Y or y draw no trees.
-  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-           {"TrailingBlank", "Y "}, {"Fullwidth", "\xef\xbc\xb9"}, {"NotUtf8", "\xd9"}, {"Yes", "yes"}, {"Empty", ""}})
+  for (const auto& [name, text] :
+       std::vector<std::pair<std::string, std::string>>{{"TrailingBlank", "Y "},
+                                                        {"Fullwidth", "\xef\xbc\xb9"},
+                                                        {"NotUtf8", "\xd9"},
+                                                        {"Yes", "yes"},
+                                                        {"Empty", ""}})
     cases.push_back(KelvaneOn("ShowTrees" + name, {text, "m.map", "out.bmp", "0", "0", "-1", "-1"})
                         .Draws("out.bmp", Whole(20, 12, false)));
   return cases;
@@ -828,7 +897,8 @@ class HostileTruncation : public ::testing::TestWithParam<Program> {};
 TEST_P(HostileTruncation, EveryCutReadsOnAs26) {
   TMapBytes whole(3, 3);
   for (int k = 0; k < 9; ++k)
-    whole.Cell({static_cast<std::uint8_t>(200 + k), static_cast<std::uint8_t>(k + 1), static_cast<std::uint8_t>(k % 2 ? 104 : 255)});
+    whole.Cell({static_cast<std::uint8_t>(200 + k), static_cast<std::uint8_t>(k + 1),
+                static_cast<std::uint8_t>(k % 2 ? 104 : 255)});
   for (std::size_t cut = 0; cut <= whole.Bytes().size(); ++cut) {
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
     HostileCase c = DrawsWhole(On(GetParam(), "Cut").WithMap(TMapBytes(whole).CutTo(cut).Bytes()));
@@ -837,9 +907,11 @@ TEST_P(HostileTruncation, EveryCutReadsOnAs26) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, HostileTruncation, ::testing::Values(Program::Kelvane, Program::Sorbenil),
+INSTANTIATE_TEST_SUITE_P(BothPrograms, HostileTruncation,
+                         ::testing::Values(Program::Kelvane, Program::Sorbenil),
                          [](const ::testing::TestParamInfo<Program>& info) {
-                           return std::string(info.param == Program::Kelvane ? "Kelvane" : "Sorbenil");
+                           return std::string(info.param == Program::Kelvane ? "Kelvane"
+                                                                             : "Sorbenil");
                          });
 
 }  // namespace

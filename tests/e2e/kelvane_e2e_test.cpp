@@ -25,9 +25,11 @@ using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
 const std::string kUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> <Start Y> "
+    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
+    "X> <Start Y> "
     "<End X> <End Y>";
-const std::string kWrongNumber = "kelvane: Error: Wrong number of paramiters specified. " + kUsage + "\n";
+const std::string kWrongNumber =
+    "kelvane: Error: Wrong number of paramiters specified. " + kUsage + "\n";
 const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range. " + kUsage + "\n";
 std::string Missing(const std::string& path) {
   return "kelvane: Error: Map file " + path + " does not exist. " + kUsage + "\n";
@@ -44,13 +46,14 @@ struct Case {
 };
 
 // Test names show the case name, not the bytes of the case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 void MapAndOld(const TScratchDir& d) {
   NumberedMap(20, 12).WriteTo(d / "m.map");
   WriteOldPicture(d / "out.bmp");
 }
-
 
 class KelvaneRun : public ::testing::TestWithParam<Case> {};
 
@@ -73,44 +76,102 @@ INSTANTIATE_TEST_SUITE_P(
     Table, KelvaneRun,
     ::testing::Values(
         Case{"NoParameters", {}, MapAndOld, kWrongNumber, 1, {{"out.bmp", After::Old}}},
-        Case{"SixParameters", {"Y", "m.map", "out.bmp", "0", "0", "4"}, MapAndOld, kWrongNumber, 1,
+        Case{"SixParameters",
+             {"Y", "m.map", "out.bmp", "0", "0", "4"},
+             MapAndOld,
+             kWrongNumber,
+             1,
              {{"out.bmp", After::Old}}},
-        Case{"SevenParameters", {"N", "m.map", "out.bmp", "0", "0", "4", "3"}, MapAndOld, "", 0,
-             {{"out.bmp", After::Picture}}, 80, 64},
-        Case{"EightParametersExtraIgnored", {"Y", "m.map", "out.bmp", "1", "2", "3", "4", "junk"}, MapAndOld, "", 0,
-             {{"out.bmp", After::Picture}}, 48, 48},
-        Case{"ConversionBeforeTheMapTest", {"Y", "none.map", "out.bmp", "0", "abc", "4", "3"},
-             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); }, "kelvane: \"abc\" is an invalid integer\n", 1,
+        Case{"SevenParameters",
+             {"N", "m.map", "out.bmp", "0", "0", "4", "3"},
+             MapAndOld,
+             "",
+             0,
+             {{"out.bmp", After::Picture}},
+             80,
+             64},
+        Case{"EightParametersExtraIgnored",
+             {"Y", "m.map", "out.bmp", "1", "2", "3", "4", "junk"},
+             MapAndOld,
+             "",
+             0,
+             {{"out.bmp", After::Picture}},
+             48,
+             48},
+        Case{"ConversionBeforeTheMapTest",
+             {"Y", "none.map", "out.bmp", "0", "abc", "4", "3"},
+             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
+             "kelvane: \"abc\" is an invalid integer\n",
+             1,
              {{"out.bmp", After::Old}}},
-        Case{"MissingMapDeletesTheOutput", {"Y", "none.map", "out.bmp", "0", "0", "4", "3"},
-             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); }, Missing("none.map"), 1,
+        Case{"MissingMapDeletesTheOutput",
+             {"Y", "none.map", "out.bmp", "0", "0", "4", "3"},
+             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
+             Missing("none.map"),
+             1,
              {{"out.bmp", After::Absent}}},
-        Case{"FolderAsMap", {"Y", "sub", "out.bmp", "0", "0", "4", "3"},
-             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp"); }, Missing("sub"),
-             1, {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
-        Case{"MinusOneEndsAtTheLastDrawnCell", {"Y", "m.map", "out.bmp", "0", "0", "-1", "-1"}, MapAndOld, "", 0,
-             {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
-        Case{"MinusOneAsHexadecimal", {"Y", "m.map", "out.bmp", "$0", "0", "$FFFFFFFF", "-1"}, MapAndOld, "", 0,
-             {{"out.bmp", After::Picture}}, 19 * 16, 11 * 16},
-        Case{"MinusTwoIsRefused", {"Y", "m.map", "out.bmp", "0", "0", "-2", "-1"}, MapAndOld,
-             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 can be drawn, at least "
+        Case{"FolderAsMap",
+             {"Y", "sub", "out.bmp", "0", "0", "4", "3"},
+             [](const TScratchDir& d) {
+               fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp");
+             },
+             Missing("sub"),
+             1,
+             {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
+        Case{"MinusOneEndsAtTheLastDrawnCell",
+             {"Y", "m.map", "out.bmp", "0", "0", "-1", "-1"},
+             MapAndOld,
+             "",
+             0,
+             {{"out.bmp", After::Picture}},
+             19 * 16,
+             11 * 16},
+        Case{"MinusOneAsHexadecimal",
+             {"Y", "m.map", "out.bmp", "$0", "0", "$FFFFFFFF", "-1"},
+             MapAndOld,
+             "",
+             0,
+             {{"out.bmp", After::Picture}},
+             19 * 16,
+             11 * 16},
+        Case{"MinusTwoIsRefused",
+             {"Y", "m.map", "out.bmp", "0", "0", "-2", "-1"},
+             MapAndOld,
+             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 "
+                           "can be drawn, at least "
                            "2 of each; asked for columns 0 to -2, rows 0 to 10\n",
-             1, {{"out.bmp", After::Absent}}},
-        Case{"EndPastTheMapIsRefused", {"N", "m.map", "out.bmp", "0", "0", "19", "3"}, MapAndOld,
-             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 can be drawn, at least "
+             1,
+             {{"out.bmp", After::Absent}}},
+        Case{"EndPastTheMapIsRefused",
+             {"N", "m.map", "out.bmp", "0", "0", "19", "3"},
+             MapAndOld,
+             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 "
+                           "can be drawn, at least "
                            "2 of each; asked for columns 0 to 19, rows 0 to 3\n",
-             1, {{"out.bmp", After::Absent}}},
-        Case{"OutputIsTheMap", {"Y", "m.map", "m.map", "0", "0", "4", "3"},
+             1,
+             {{"out.bmp", After::Absent}}},
+        Case{"OutputIsTheMap",
+             {"Y", "m.map", "m.map", "0", "0", "4", "3"},
              [](const TScratchDir& d) { NumberedMap(20, 12).WriteTo(d / "m.map"); },
-             "kelvane: Output file \"m.map\" is the map file \"m.map\"; the map file is left as it is and no picture "
+             "kelvane: Output file \"m.map\" is the map file \"m.map\"; the map file is left as it "
+             "is and no picture "
              "is written\n",
-             1, {}},
-        Case{"OutputInAMissingFolder", {"Y", "m.map", "no/out.bmp", "0", "0", "4", "3"}, MapAndOld,
-             "kelvane: Unable to create file \"no/out.bmp\": No such file or directory\n", 1,
+             1,
+             {}},
+        Case{"OutputInAMissingFolder",
+             {"Y", "m.map", "no/out.bmp", "0", "0", "4", "3"},
+             MapAndOld,
+             "kelvane: Unable to create file \"no/out.bmp\": No such file or directory\n",
+             1,
              {{"out.bmp", After::Old}}},
-        Case{"MapTooLarge", {"Y", "m.map", "out.bmp", "0", "0", "4", "3"},
-             [](const TScratchDir& d) { TMapBytes(255, 255).WriteTo(d / "m.map"), WriteOldPicture(d / "out.bmp"); },
-             "kelvane: Map file \"m.map\" is 255 x 255 cells; the largest supported map is 220 x 220\n", 1,
+        Case{"MapTooLarge",
+             {"Y", "m.map", "out.bmp", "0", "0", "4", "3"},
+             [](const TScratchDir& d) {
+               TMapBytes(255, 255).WriteTo(d / "m.map"), WriteOldPicture(d / "out.bmp");
+             },
+             "kelvane: Map file \"m.map\" is 255 x 255 cells; the largest supported map is 220 x "
+             "220\n",
+             1,
              {{"out.bmp", After::Absent}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -123,9 +184,11 @@ TEST(KelvanePicture, WholeMapWithTreesMatchesTheRenderer) {
   TScratchDir dir;
   auto bytes = TMapBytes(6, 5);
   for (int k = 0; k < 30; ++k)
-    bytes.Cell({static_cast<std::uint8_t>(k * 37 % 256), static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k % 3 ? 255 : 104)});
+    bytes.Cell({static_cast<std::uint8_t>(k * 37 % 256), static_cast<std::uint8_t>(k),
+                static_cast<std::uint8_t>(k % 3 ? 255 : 104)});
   bytes.WriteTo(dir / "m.map");
-  const auto result = RunProgram(KELVANE_PATH, {"y", "m.map", "out.bmp", "0", "0", "-1", "-1"}, dir.Path().string());
+  const auto result = RunProgram(KELVANE_PATH, {"y", "m.map", "out.bmp", "0", "0", "-1", "-1"},
+                                 dir.Path().string());
   ASSERT_EQ(result.ExitStatus, 0) << result.Stderr;
   const auto picture = ReadPicture(dir / "out.bmp");
   ASSERT_TRUE(picture.Valid);
@@ -138,7 +201,8 @@ TEST(KelvanePicture, WholeMapWithTreesMatchesTheRenderer) {
   ASSERT_EQ(picture.Width, map.MapBitmap->Width());
   ASSERT_EQ(picture.Height, map.MapBitmap->Height());
   for (int y = 0; y < picture.Height; ++y)
-    for (int x = 0; x < picture.Width; ++x) ASSERT_EQ(picture.At(x, y), map.MapBitmap->Pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < picture.Width; ++x)
+      ASSERT_EQ(picture.At(x, y), map.MapBitmap->Pixel(x, y)) << x << "," << y;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Runs the built sorbenil in a scratch folder and checks what it leaves.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
+#include <ostream>
 
 #include <filesystem>
 #include <functional>
@@ -24,7 +24,8 @@ using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
 const std::string kUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
-const std::string kWrongNumber = "sorbenil: Error: Wrong number of paramiters specified. " + kUsage + "\n";
+const std::string kWrongNumber =
+    "sorbenil: Error: Wrong number of paramiters specified. " + kUsage + "\n";
 std::string Missing(const std::string& path) {
   return "sorbenil: Error: Map file " + path + " does not exist. " + kUsage + "\n";
 }
@@ -39,9 +40,13 @@ struct Case {
 };
 
 // Test names show the case name, not the bytes of the case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
-void MakeMap(const TScratchDir& d) { NumberedMap(4, 3).WriteTo(d / "m.map"); }
+void MakeMap(const TScratchDir& d) {
+  NumberedMap(4, 3).WriteTo(d / "m.map");
+}
 
 class SorbenilRun : public ::testing::TestWithParam<Case> {};
 
@@ -63,46 +68,109 @@ const auto kNoSetup = [](const TScratchDir&) {};
 INSTANTIATE_TEST_SUITE_P(
     Table, SorbenilRun,
     ::testing::Values(
-        Case{"NoParameters", {}, [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
-             kWrongNumber + Missing(""), 1, {{"out.bmp", After::Old}}},
-        Case{"OneParameterMapExists", {"m.map"}, [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
-             kWrongNumber, 1, {{"out.bmp", After::Old}}},
-        Case{"OneParameterMapMissing", {"none.map"}, kNoSetup, kWrongNumber + Missing("none.map"), 1, {}},
-        Case{"MapMissingOutputDeleted", {"none.map", "out.bmp"}, [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
-             Missing("none.map"), 1, {{"out.bmp", After::Absent}}},
-        Case{"MapIsAFolder", {"sub", "out.bmp"},
-             [](const TScratchDir& d) { fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp"); },
-             Missing("sub"), 1, {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
-        Case{"OldPictureReplaced", {"m.map", "out.bmp"}, [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
-             "", 0, {{"out.bmp", After::Picture}}},
-        Case{"ExtraParametersIgnored", {"m.map", "out.bmp", "other.bmp", "x"}, MakeMap, "", 0,
+        Case{"NoParameters",
+             {},
+             [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
+             kWrongNumber + Missing(""),
+             1,
+             {{"out.bmp", After::Old}}},
+        Case{"OneParameterMapExists",
+             {"m.map"},
+             [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
+             kWrongNumber,
+             1,
+             {{"out.bmp", After::Old}}},
+        Case{"OneParameterMapMissing",
+             {"none.map"},
+             kNoSetup,
+             kWrongNumber + Missing("none.map"),
+             1,
+             {}},
+        Case{"MapMissingOutputDeleted",
+             {"none.map", "out.bmp"},
+             [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
+             Missing("none.map"),
+             1,
+             {{"out.bmp", After::Absent}}},
+        Case{"MapIsAFolder",
+             {"sub", "out.bmp"},
+             [](const TScratchDir& d) {
+               fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp");
+             },
+             Missing("sub"),
+             1,
+             {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
+        Case{"OldPictureReplaced",
+             {"m.map", "out.bmp"},
+             [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "out.bmp"); },
+             "",
+             0,
+             {{"out.bmp", After::Picture}}},
+        Case{"ExtraParametersIgnored",
+             {"m.map", "out.bmp", "other.bmp", "x"},
+             MakeMap,
+             "",
+             0,
              {{"out.bmp", After::Picture}, {"other.bmp", After::Absent}}},
-        Case{"OutputIsTheMap", {"m.map", "./m.map"}, MakeMap,
-             "sorbenil: Output file \"./m.map\" is the map file \"m.map\"; the map file is left as it is and no "
+        Case{"OutputIsTheMap",
+             {"m.map", "./m.map"},
+             MakeMap,
+             "sorbenil: Output file \"./m.map\" is the map file \"m.map\"; the map file is left as "
+             "it is and no "
              "picture is written\n",
-             1, {}},
-        Case{"OutputLinksToTheMap", {"m.map", "link.bmp"},
+             1,
+             {}},
+        Case{"OutputLinksToTheMap",
+             {"m.map", "link.bmp"},
              [](const TScratchDir& d) { MakeMap(d), fs::create_symlink("m.map", d / "link.bmp"); },
-             "sorbenil: Output file \"link.bmp\" is the map file \"m.map\"; the map file is left as it is and no "
+             "sorbenil: Output file \"link.bmp\" is the map file \"m.map\"; the map file is left "
+             "as it is and no "
              "picture is written\n",
-             1, {{"link.bmp", After::Link}}},
-        Case{"OutputLinkIsRemovedNotItsTarget", {"m.map", "link.bmp"},
-             [](const TScratchDir& d) { MakeMap(d), WriteOldPicture(d / "old.bmp"), fs::create_symlink("old.bmp", d / "link.bmp"); },
-             "", 0, {{"old.bmp", After::Old}, {"link.bmp", After::Picture}}},
-        Case{"OutputInMissingFolder", {"m.map", "no/out.bmp"}, MakeMap,
-             "sorbenil: Unable to create file \"no/out.bmp\": No such file or directory\n", 1, {}},
-        Case{"OutputIsAFolder", {"m.map", "sub"}, [](const TScratchDir& d) { MakeMap(d), fs::create_directory(d / "sub"); },
-             "sorbenil: Unable to create file \"sub\": Is a directory\n", 1, {{"sub", After::Folder}}},
-        Case{"MapTooNarrow", {"m.map", "out.bmp"}, [](const TScratchDir& d) { NumberedMap(1, 5).WriteTo(d / "m.map"); },
-             "sorbenil: Map file \"m.map\" is 1 x 5 cells; the minimap leaves out the last column and row, so it has "
+             1,
+             {{"link.bmp", After::Link}}},
+        Case{"OutputLinkIsRemovedNotItsTarget",
+             {"m.map", "link.bmp"},
+             [](const TScratchDir& d) {
+               MakeMap(d), WriteOldPicture(d / "old.bmp"),
+                   fs::create_symlink("old.bmp", d / "link.bmp");
+             },
+             "",
+             0,
+             {{"old.bmp", After::Old}, {"link.bmp", After::Picture}}},
+        Case{"OutputInMissingFolder",
+             {"m.map", "no/out.bmp"},
+             MakeMap,
+             "sorbenil: Unable to create file \"no/out.bmp\": No such file or directory\n",
+             1,
+             {}},
+        Case{"OutputIsAFolder",
+             {"m.map", "sub"},
+             [](const TScratchDir& d) { MakeMap(d), fs::create_directory(d / "sub"); },
+             "sorbenil: Unable to create file \"sub\": Is a directory\n",
+             1,
+             {{"sub", After::Folder}}},
+        Case{"MapTooNarrow",
+             {"m.map", "out.bmp"},
+             [](const TScratchDir& d) { NumberedMap(1, 5).WriteTo(d / "m.map"); },
+             "sorbenil: Map file \"m.map\" is 1 x 5 cells; the minimap leaves out the last column "
+             "and row, so it has "
              "no pixel to draw and no picture is written\n",
-             1, {{"out.bmp", After::Absent}}},
-        Case{"MapOfNoCells", {"m.map", "out.bmp"}, [](const TScratchDir& d) { TMapBytes(0, 0).WriteTo(d / "m.map"); },
-             "sorbenil: Map file \"m.map\" is 0 x 0 cells; the minimap leaves out the last column and row, so it has "
+             1,
+             {{"out.bmp", After::Absent}}},
+        Case{"MapOfNoCells",
+             {"m.map", "out.bmp"},
+             [](const TScratchDir& d) { TMapBytes(0, 0).WriteTo(d / "m.map"); },
+             "sorbenil: Map file \"m.map\" is 0 x 0 cells; the minimap leaves out the last column "
+             "and row, so it has "
              "no pixel to draw and no picture is written\n",
-             1, {{"out.bmp", After::Absent}}},
-        Case{"MapTooLarge", {"m.map", "out.bmp"}, [](const TScratchDir& d) { TMapBytes(221, 3).WriteTo(d / "m.map"); },
-             "sorbenil: Map file \"m.map\" is 221 x 3 cells; the largest supported map is 220 x 220\n", 1,
+             1,
+             {{"out.bmp", After::Absent}}},
+        Case{"MapTooLarge",
+             {"m.map", "out.bmp"},
+             [](const TScratchDir& d) { TMapBytes(221, 3).WriteTo(d / "m.map"); },
+             "sorbenil: Map file \"m.map\" is 221 x 3 cells; the largest supported map is 220 x "
+             "220\n",
+             1,
              {{"out.bmp", After::Absent}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -115,7 +183,9 @@ struct PictureCase {
 };
 
 // Test names show the case name, not the bytes of the case.
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PictureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SorbenilPicture : public ::testing::TestWithParam<PictureCase> {};
 
@@ -133,26 +203,46 @@ TEST_P(SorbenilPicture, PixelForPixel) {
 }
 
 // Palette colours by index.
-constexpr std::uint32_t P0 = 0x657404, P1 = 0x5E6903, P2 = 0x68740D, P26 = 0x7A7309, P245 = 0x000000,
-                        P59 = 0xE2DA95, P255 = 0xE2DA95, P7 = 0xC16711, P100 = 0xB38727;
+constexpr std::uint32_t P0 = 0x657404, P1 = 0x5E6903, P2 = 0x68740D, P26 = 0x7A7309,
+                        P245 = 0x000000, P59 = 0xE2DA95, P255 = 0xE2DA95, P7 = 0xC16711,
+                        P100 = 0xB38727;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SorbenilPicture,
     ::testing::Values(
-        PictureCase{"TwoByTwo", TMapBytes(2, 2).Cell({7, 0, 255}).Cell({0, 0, 255}).Cell({1, 0, 255}).Cell({2, 0, 255}),
-                    1, 1, {P7}},
+        PictureCase{
+            "TwoByTwo",
+            TMapBytes(2, 2).Cell({7, 0, 255}).Cell({0, 0, 255}).Cell({1, 0, 255}).Cell({2, 0, 255}),
+            1,
+            1,
+            {P7}},
         PictureCase{"FiveByThreeLeavesOutLastColumnAndRow",
                     TMapBytes(5, 3)
-                        .Cell({0}).Cell({1}).Cell({2}).Cell({7}).Cell({255})
-                        .Cell({245}).Cell({26}).Cell({59}).Cell({100}).Cell({255})
+                        .Cell({0})
+                        .Cell({1})
+                        .Cell({2})
+                        .Cell({7})
+                        .Cell({255})
+                        .Cell({245})
+                        .Cell({26})
+                        .Cell({59})
+                        .Cell({100})
+                        .Cell({255})
                         .Cells(5, {255}),
-                    4, 2, {P0, P1, P2, P7, P245, P26, P59, P100}},
+                    4,
+                    2,
+                    {P0, P1, P2, P7, P245, P26, P59, P100}},
         PictureCase{"TileSetAndTreeDoNotMatter",
-                    TMapBytes(3, 2).Cell({100, 0, 255}).Cell({100, 3, 12}).Cell({0}).Cells(3, {0}), 2, 1,
+                    TMapBytes(3, 2).Cell({100, 0, 255}).Cell({100, 3, 12}).Cell({0}).Cells(3, {0}),
+                    2,
+                    1,
                     {P100, P100}},
         PictureCase{"EmptyFileIs25By25Of26", TMapBytes(0, 0).CutTo(0), 25, 25,
                     std::vector<std::uint32_t>(625, P26)},
-        PictureCase{"TruncatedFileReadsOnAs26", TMapBytes(3, 3).Cell({255}).Cell({245}), 2, 2,
+        PictureCase{"TruncatedFileReadsOnAs26",
+                    TMapBytes(3, 3).Cell({255}).Cell({245}),
+                    2,
+                    2,
                     {P255, P245, P26, P26}}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 

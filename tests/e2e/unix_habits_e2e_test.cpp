@@ -25,9 +25,11 @@ using testing_support::TScratchDir;
 using testing_support::TStreamsRun;
 
 const std::string kKelvaneUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start X> <Start Y> "
+    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
+    "X> <Start Y> "
     "<End X> <End Y>";
-const std::string kSorbenilUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+const std::string kSorbenilUsage =
+    "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 
 struct TProgram {
   const char* Name;
@@ -37,7 +39,8 @@ struct TProgram {
   std::function<std::vector<std::string>(const std::string&, const std::string&)> Args;
 };
 
-const TProgram kKelvane{"kelvane", KELVANE_PATH, kKelvaneUsage, [](const std::string& map, const std::string& out) {
+const TProgram kKelvane{"kelvane", KELVANE_PATH, kKelvaneUsage,
+                        [](const std::string& map, const std::string& out) {
                           return std::vector<std::string>{"Y", map, out, "0", "0", "-1", "-1"};
                         }};
 const TProgram kSorbenil{"sorbenil", SORBENIL_PATH, kSorbenilUsage,
@@ -45,17 +48,23 @@ const TProgram kSorbenil{"sorbenil", SORBENIL_PATH, kSorbenilUsage,
                            return std::vector<std::string>{map, out};
                          }};
 
-std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
-std::string Line(const TProgram& p, const std::string& text) { return std::string(p.Name) + ": " + text + "\n"; }
+std::string Line(const TProgram& p, const std::string& text) {
+  return std::string(p.Name) + ": " + text + "\n";
+}
 
 std::string NotAPicture(const std::string& path) {
-  return "Output file \"" + path + "\" is not a picture; it is left as it is and no picture is written";
+  return "Output file \"" + path +
+         "\" is not a picture; it is left as it is and no picture is written";
 }
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -71,7 +80,9 @@ std::string ReferencePicture(const TProgram& p, const TScratchDir& dir, const st
 
 class EachProgram : public ::testing::TestWithParam<const TProgram*> {};
 
-std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) { return info.param->Name; }
+std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) {
+  return info.param->Name;
+}
 
 // A swapped or mistyped argument never costs a file: what the output names
 // is kept unless it is an old picture.
@@ -84,7 +95,8 @@ TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
   };
   const Case cases[] = {
       {"swapped", "out.bmp", "world.map",
-       Line(p, "Error: Map file out.bmp does not exist. " + p.Usage) + Line(p, NotAPicture("world.map"))},
+       Line(p, "Error: Map file out.bmp does not exist. " + p.Usage) +
+           Line(p, NotAPicture("world.map"))},
       {"a map as the output", "world.map", "other.map", Line(p, NotAPicture("other.map"))},
       {"a text as the output", "world.map", "notes.txt", Line(p, NotAPicture("notes.txt"))},
   };
@@ -94,15 +106,17 @@ TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
     NumberedMap(6, 5).WriteTo(dir / "world.map");
     NumberedMap(3, 3).WriteTo(dir / "other.map");
     TMapBytes(0, 0).CutTo(0).Raw({'n', 'o', 't', 'e', 's'}).WriteTo(dir / "notes.txt");
-    const auto before = std::make_tuple(ReadFileBytes(dir / "world.map"), ReadFileBytes(dir / "other.map"),
-                                        ReadFileBytes(dir / "notes.txt"));
+    const auto before =
+        std::make_tuple(ReadFileBytes(dir / "world.map"), ReadFileBytes(dir / "other.map"),
+                        ReadFileBytes(dir / "notes.txt"));
     const auto r = testing_support::RunProgram(p.Path, p.Args(c.map, c.out), dir.Path());
     EXPECT_EQ(r.ExitStatus, 1);
     EXPECT_EQ(r.Stderr, c.stderrText);
     EXPECT_EQ(std::make_tuple(ReadFileBytes(dir / "world.map"), ReadFileBytes(dir / "other.map"),
                               ReadFileBytes(dir / "notes.txt")),
               before);
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"notes.txt", "other.map", "world.map"}));
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{"notes.txt", "other.map", "world.map"}));
   }
 }
 
@@ -166,9 +180,11 @@ TEST_P(EachProgram, ATerminalIsRefused) {
   const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(r.Stderr, Line(p,
-                           "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
-                           "pipe, or name an output file)"));
+  EXPECT_EQ(
+      r.Stderr,
+      Line(p,
+           "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
+           "pipe, or name an output file)"));
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
 }
 
@@ -192,9 +208,10 @@ TEST_P(EachProgram, HelpAndVersion) {
   const auto two = RunWithStreams(p.Path, {"--help", "x"}, dir.Path());
   EXPECT_EQ(two.ExitStatus, 1);
   EXPECT_EQ(two.Stdout, "");
-  const std::string expected = p.Name == std::string("kelvane")
-                                   ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage)
-                                   : Line(p, "Error: Map file --help does not exist. " + p.Usage);
+  const std::string expected =
+      p.Name == std::string("kelvane")
+          ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage)
+          : Line(p, "Error: Map file --help does not exist. " + p.Usage);
   EXPECT_EQ(two.Stderr, expected);
   EXPECT_TRUE(Entries(dir.Path()).empty());
 }
@@ -204,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Both, EachProgram, ::testing::Values(&kKelvane, &kSorbe
 TEST(KelvaneHelp, HasALineForEachParameter) {
   TScratchDir dir;
   const auto r = RunWithStreams(KELVANE_PATH, {"--help"}, dir.Path());
-  for (const char* parameter :
-       {"Show Trees", "Input Map File", "Output bitmap file", "Start X", "Start Y", "End X", "End Y"})
+  for (const char* parameter : {"Show Trees", "Input Map File", "Output bitmap file", "Start X",
+                                "Start Y", "End X", "End Y"})
     EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter + " "), std::string::npos) << parameter;
 }
 
@@ -246,7 +263,8 @@ TEST(ClosedFolder, AnOldPictureIsRewrittenInPlace) {
     mode_t folderMode;
     bool needsRoot;  // to make a picture that the user does not own
   };
-  for (const Case& c : {Case{"read-only folder", 0555, false}, Case{"sticky folder", 01777, true}}) {
+  for (const Case& c :
+       {Case{"read-only folder", 0555, false}, Case{"sticky folder", 01777, true}}) {
     SCOPED_TRACE(c.name);
     if (c.needsRoot && !root) continue;
     TScratchDir dir;
@@ -258,7 +276,8 @@ TEST(ClosedFolder, AnOldPictureIsRewrittenInPlace) {
     if (root) run.User = kNobody;
     const auto r = RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "out.bmp"), dir.Path(), run);
     ::chmod(dir.Path().c_str(), 0700);
-    if (r.ExitStatus == 126 || r.ExitStatus == 127) GTEST_SKIP() << "cannot run the program as another user";
+    if (r.ExitStatus == 126 || r.ExitStatus == 127)
+      GTEST_SKIP() << "cannot run the program as another user";
     EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
     const auto picture = testing_support::ReadPicture(dir / "out.bmp");

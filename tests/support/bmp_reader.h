@@ -26,21 +26,23 @@ inline TPicture ReadPicture(const std::string& path) {
   };
   auto u16 = [&b](std::size_t at) { return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8)); };
   TPicture p;
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || u32(10) != 54 || u32(14) != 40 || u16(26) != 1 ||
-      u16(28) != 24 || u32(30) != 0)
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || u32(10) != 54 || u32(14) != 40 ||
+      u16(26) != 1 || u16(28) != 24 || u32(30) != 0)
     return p;
   p.Width = static_cast<std::int32_t>(u32(18));
   p.Height = static_cast<std::int32_t>(u32(22));
   if (p.Width < 0 || p.Height < 0) return p;
   const std::size_t row = (3 * static_cast<std::size_t>(p.Width) + 3) / 4 * 4;
-  if (u32(2) != b.size() || u32(34) != row * static_cast<std::size_t>(p.Height) || b.size() != 54 + u32(34))
+  if (u32(2) != b.size() || u32(34) != row * static_cast<std::size_t>(p.Height) ||
+      b.size() != 54 + u32(34))
     return p;
   p.Pixels.resize(static_cast<std::size_t>(p.Width) * static_cast<std::size_t>(p.Height));
   for (int y = 0; y < p.Height; ++y) {
     const std::size_t at = 54 + static_cast<std::size_t>(p.Height - 1 - y) * row;
     for (int x = 0; x < p.Width; ++x) {
       const std::size_t q = at + 3 * static_cast<std::size_t>(x);
-      p.Pixels[static_cast<std::size_t>(y) * p.Width + x] = (b[q + 2] << 16) | (b[q + 1] << 8) | b[q];
+      p.Pixels[static_cast<std::size_t>(y) * p.Width + x] =
+          (b[q + 2] << 16) | (b[q + 1] << 8) | b[q];
     }
   }
   p.Valid = true;

@@ -21,7 +21,9 @@ inline const std::vector<std::uint8_t>& OldPictureBytes() {
   return bytes;
 }
 
-inline void WriteOldPicture(const std::string& path) { TMapBytes(0, 0).CutTo(0).Raw(OldPictureBytes()).WriteTo(path); }
+inline void WriteOldPicture(const std::string& path) {
+  TMapBytes(0, 0).CutTo(0).Raw(OldPictureBytes()).WriteTo(path);
+}
 
 // A Picture must be a valid BMP file, of width x height when those are given.
 inline void ExpectFile(const std::string& path, TAfter after, int width = -1, int height = -1) {

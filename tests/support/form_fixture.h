@@ -13,7 +13,8 @@ inline umain::TfrmKelvane& KelvaneForm() {
 }
 
 // True when the w x h block of picture at (px, py) equals image's pixels.
-inline bool BlockEquals(const imaging::TBitmap& picture, int px, int py, const imaging::TBitmap& image) {
+inline bool BlockEquals(const imaging::TBitmap& picture, int px, int py,
+                        const imaging::TBitmap& image) {
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x)
       if (picture.Pixel(px + x, py + y) != image.Pixel(x, y)) return false;

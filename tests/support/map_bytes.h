@@ -1,9 +1,9 @@
 #pragma once
 
+#include <stdlib.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ struct TCellBytes {
 class TMapBytes {
  public:
   TMapBytes(int width, int height) {
-    FBytes = {static_cast<std::uint8_t>(width), 0xEE, 0xEE, 0xEE, static_cast<std::uint8_t>(height), 0xEE, 0xEE, 0xEE};
+    FBytes = {static_cast<std::uint8_t>(width),  0xEE, 0xEE, 0xEE,
+              static_cast<std::uint8_t>(height), 0xEE, 0xEE, 0xEE};
   }
   TMapBytes& Cell(const TCellBytes& c) {
     std::uint8_t record[23];
@@ -50,7 +51,8 @@ class TMapBytes {
 
   void WriteTo(const std::filesystem::path& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(FBytes.data()), static_cast<std::streamsize>(FBytes.size()));
+    out.write(reinterpret_cast<const char*>(FBytes.data()),
+              static_cast<std::streamsize>(FBytes.size()));
   }
 
  private:
@@ -63,7 +65,8 @@ inline TMapBytes NumberedMap(int width, int height) {
   TMapBytes map(width, height);
   for (int y = 1; y <= height; ++y)
     for (int x = 1; x <= width; ++x)
-      map.Cell({static_cast<std::uint8_t>((x + 10 * y) % 256), static_cast<std::uint8_t>(y % 4), 255});
+      map.Cell(
+          {static_cast<std::uint8_t>((x + 10 * y) % 256), static_cast<std::uint8_t>(y % 4), 255});
   return map;
 }
 
@@ -91,7 +94,8 @@ class TScratchDir {
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
 }
 
 }  // namespace testing_support

@@ -39,7 +39,8 @@ struct TStreamsResult {
 
 // Runs program with args in folder, with its standard input fed from run.Stdin
 // and its standard output and error collected.
-inline TStreamsResult RunWithStreams(const std::string& program, const std::vector<std::string>& args,
+inline TStreamsResult RunWithStreams(const std::string& program,
+                                     const std::vector<std::string>& args,
                                      const std::string& folder, const TStreamsRun& run = {}) {
   int in[2], err[2], out[2] = {-1, -1};
   if (::pipe(in) != 0 || ::pipe(err) != 0) return {};
@@ -60,7 +61,8 @@ inline TStreamsResult RunWithStreams(const std::string& program, const std::vect
     // starts with the default, as from a shell.
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    if (run.User >= 0 && (::setgid(static_cast<gid_t>(run.User)) != 0 || ::setuid(static_cast<uid_t>(run.User)) != 0))
+    if (run.User >= 0 && (::setgid(static_cast<gid_t>(run.User)) != 0 ||
+                          ::setuid(static_cast<uid_t>(run.User)) != 0))
       ::_exit(126);
     ::alarm(kRunTimeLimitSeconds);
     std::vector<char*> argv;

@@ -4,14 +4,14 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "widgets/application.h"
 #include "app/form_stream.h"
-#include "base/resources.h"
-#include "widgets/timer.h"
 #include "app/umain.h"
-#include "widgets/dialogs.h"
+#include "base/resources.h"
 #include "support/form_fixture.h"
 #include "support/state_guards.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
+#include "widgets/timer.h"
 
 namespace {
 
@@ -112,7 +112,9 @@ TEST_F(ApplicationTest, KelvaneWithSixParametersShowsOnlyTheWrongNumberMessage) 
   testing_support::KelvaneForm();
   umain::KelvaneRun();
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
-  EXPECT_EQ(FDialogs.Dialogs[0].Text.rfind("Error: Wrong number of paramiters specified. Kelvane Usage: ", 0), 0u);
+  EXPECT_EQ(FDialogs.Dialogs[0].Text.rfind(
+                "Error: Wrong number of paramiters specified. Kelvane Usage: ", 0),
+            0u);
   EXPECT_TRUE(Application.Terminated());
 }
 
@@ -127,10 +129,12 @@ TEST_F(ApplicationTest, FormCarriesItsStoredSettingsAndComponents) {
   EXPECT_EQ(form.WindowState, widgets::wsMinimized);
   EXPECT_EQ(form.ShowInTaskBar, widgets::stNever);
   EXPECT_TRUE(form.AutoSize);
-  EXPECT_EQ((std::array{form.Left, form.Top, form.Width, form.Height}), (std::array{640, 488, 224, 48}));
+  EXPECT_EQ((std::array{form.Left, form.Top, form.Width, form.Height}),
+            (std::array{640, 488, 224, 48}));
   EXPECT_EQ(form.tmrFirstRun->Interval, 10);
   ASSERT_TRUE(form.tmrFirstRun->OnTimer);
-  for (const imaging::TImageList* list : {form.ilTiles0, form.ilTiles1, form.ilTiles2, form.ilTiles3}) {
+  for (const imaging::TImageList* list :
+       {form.ilTiles0, form.ilTiles1, form.ilTiles2, form.ilTiles3}) {
     EXPECT_EQ(list->Count(), 256);
     EXPECT_EQ(list->Width, 16);
     EXPECT_EQ(list->Height, 16);
@@ -143,8 +147,8 @@ TEST_F(ApplicationTest, FormCarriesItsStoredSettingsAndComponents) {
   // The components in stream order.
   std::vector<std::string> names;
   for (int i = 0; i < form.ComponentCount(); ++i) names.push_back(form.Components(i).Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3", "ilMiniMapTiles",
-                                             "tmrFirstRun", "ilTrees"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3",
+                                             "ilMiniMapTiles", "tmrFirstRun", "ilTrees"}));
 }
 
 }  // namespace
@@ -153,7 +157,8 @@ namespace {
 
 TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
   std::ifstream in(SORBENIL_FORM_STREAM, std::ios::binary);
-  const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
   ASSERT_FALSE(stream.empty());
   testing_support::KelvaneForm();
   // Creating sorbenil's form moves the form reference to it.
@@ -161,7 +166,8 @@ TEST(SorbenilForm, CarriesThePaletteAndFourEmptyTileLists) {
   const testing_support::TResourceGuard sorbenilForm("TfrmKelvane", "FORMDATA", stream);
   {
     umain::TfrmKelvane sorbenil;
-    for (const imaging::TImageList* list : {sorbenil.ilTiles0, sorbenil.ilTiles1, sorbenil.ilTiles2, sorbenil.ilTiles3}) {
+    for (const imaging::TImageList* list :
+         {sorbenil.ilTiles0, sorbenil.ilTiles1, sorbenil.ilTiles2, sorbenil.ilTiles3}) {
       ASSERT_NE(list, nullptr);
       EXPECT_EQ(list->Count(), 0);
       EXPECT_EQ(list->Width, 32);

@@ -101,7 +101,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-bool IsKey(char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; }
+bool IsKey(char c) {
+  return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+}
 
 bool IsHex(const std::string& s, bool upperOnly) {
   return std::all_of(s.begin(), s.end(), [upperOnly](char c) {
@@ -167,7 +169,9 @@ std::set<int> BlackTiles() {
   return s;
 }
 
-bool IsSinglePixelSprite(int n) { return n == 40 || (n >= 251 && n <= 255); }
+bool IsSinglePixelSprite(int n) {
+  return n == 40 || (n >= 251 && n <= 255);
+}
 
 // ------------------------------------------------------------------ tiles ---
 
@@ -243,12 +247,13 @@ TEST(ArtworkTiles, AverageColourIsThePaletteColour) {
       const imaging::TColor want = palette.Image(n).Pixel(0, 0);
       for (int shift : {16, 8, 0}) {
         int sum = 0;
-        for (int p : img.Pixels) sum += (img.Colours[static_cast<std::size_t>(p)].Colour >> shift) & 0xFF;
+        for (int p : img.Pixels)
+          sum += (img.Colours[static_cast<std::size_t>(p)].Colour >> shift) & 0xFF;
         const int rounded = (sum + 128) / 256;
         const int expected = static_cast<int>((want >> shift) & 0xFF);
         EXPECT_LE(std::abs(rounded - expected), 1)
-            << "tile " << n << " set " << s << " channel shift " << shift << ": mean " << sum / 256.0
-            << ", palette " << expected;
+            << "tile " << n << " set " << s << " channel shift " << shift << ": mean "
+            << sum / 256.0 << ", palette " << expected;
       }
     }
 }
@@ -306,7 +311,8 @@ TEST(ArtworkTrees, DocumentsFollowTheSpriteDialect) {
       EXPECT_TRUE(hex6 || value == "None") << d.Path << ": colour " << value;
     }
     // the closing brace follows the last row's quote directly
-    ExpectRows(d.Path, {lines.begin() + 3 + static_cast<long>(colours), lines.end()}, img.Width, "};");
+    ExpectRows(d.Path, {lines.begin() + 3 + static_cast<long>(colours), lines.end()}, img.Width,
+               "};");
   }
 }
 
@@ -360,9 +366,9 @@ TEST(ArtworkTrees, TransparentAndBlackPixelsWhereExpected) {
   int withTransparency = 0;
   for (int n = 0; n < kSprites; ++n) {
     const TXpmImage& img = Artwork().Trees[static_cast<std::size_t>(n)].Image;
-    const bool transparent =
-        std::any_of(img.Pixels.begin(), img.Pixels.end(),
-                    [&](int p) { return img.Colours[static_cast<std::size_t>(p)].Transparent; });
+    const bool transparent = std::any_of(img.Pixels.begin(), img.Pixels.end(), [&](int p) {
+      return img.Colours[static_cast<std::size_t>(p)].Transparent;
+    });
     withTransparency += transparent;
     EXPECT_EQ(transparent, !(IsSinglePixelSprite(n) || n == 250)) << "sprite " << n;
     // the overlay leaves black pixels out: only the two hollow trees have them

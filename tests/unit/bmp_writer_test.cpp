@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "imaging/bitmap.h"
 #include "base/errors.h"
 #include "base/output_file.h"
+#include "imaging/bitmap.h"
 #include "support/device_nodes.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
@@ -27,7 +27,8 @@ std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
 // Pixel (x, y) gets a colour that tells its position.
 void Paint(TBitmap& bmp) {
   for (int y = 0; y < bmp.Height(); ++y)
-    for (int x = 0; x < bmp.Width(); ++x) bmp.SetPixel(x, y, imaging::RGBToColor(10 + x, 100 + y, 200));
+    for (int x = 0; x < bmp.Width(); ++x)
+      bmp.SetPixel(x, y, imaging::RGBToColor(10 + x, 100 + y, 200));
 }
 
 class BmpLayout : public ::testing::TestWithParam<std::pair<int, int>> {};
@@ -71,13 +72,14 @@ TEST_P(BmpLayout, HeadersRowsAndPaddingAreExact) {
       ASSERT_EQ(b[p + 1], 100 + y);
       ASSERT_EQ(b[p + 2], 10 + x);
     }
-    for (std::size_t pad = 3 * static_cast<std::size_t>(width); pad < rowSize; ++pad) ASSERT_EQ(b[at + pad], 0);
+    for (std::size_t pad = 3 * static_cast<std::size_t>(width); pad < rowSize; ++pad)
+      ASSERT_EQ(b[at + pad], 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, BmpLayout,
-                         ::testing::Values(std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 2}, std::pair{5, 4},
-                                           std::pair{4, 1}, std::pair{32, 32}));
+                         ::testing::Values(std::pair{1, 1}, std::pair{2, 3}, std::pair{3, 2},
+                                           std::pair{5, 4}, std::pair{4, 1}, std::pair{32, 32}));
 
 TEST(BmpWriter, ResizedBitmapKeepsZeroPadding) {
   // A block reused for a narrower picture must not leak old bytes into padding.
@@ -143,7 +145,8 @@ TEST(BmpWriter, FailedWriteLeavesNoPartialPictureAndKeepsNothingElse) {
 TEST(BmpWriter, FullDeviceFailsAndIsNotReplaced) {
   TScratchDir dir;
   const std::string full = dir / "full";
-  if (!testing_support::MakeDeviceNode(full, testing_support::TDevice::Full)) GTEST_SKIP() << "no device nodes";
+  if (!testing_support::MakeDeviceNode(full, testing_support::TDevice::Full))
+    GTEST_SKIP() << "no device nodes";
   TBitmap bmp;
   bmp.SetSize(2, 2);
   EXPECT_THROW(bmp.SaveToFile(full), base::EWriteError);

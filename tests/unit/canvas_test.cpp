@@ -4,9 +4,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
-#include "base/errors.h"
 #include "imaging/image_list.h"
 
 namespace {
@@ -108,11 +108,10 @@ TEST(TCanvasDraw, TransparentDrawLeavesOutMaskAndKeyColourAndClips) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, 1, "....\n..##\n.###\n.##.\n"},
-      {-1, 1, "....\n##..\n##..\n#...\n"},  // left
-      {2, 1, "....\n...#\n..##\n..##\n"},   // right
-      {1, -1, ".###\n.##.\n....\n....\n"},  // top
-      {1, 2, "....\n....\n..##\n.###\n"},   // bottom
+      {1, 1, "....\n..##\n.###\n.##.\n"},  {-1, 1, "....\n##..\n##..\n#...\n"},  // left
+      {2, 1, "....\n...#\n..##\n..##\n"},                                        // right
+      {1, -1, ".###\n.##.\n....\n....\n"},                                       // top
+      {1, 2, "....\n....\n..##\n.###\n"},                                        // bottom
       {4, 4, "....\n....\n....\n....\n"},
   };
   for (const Case& c : cases) {

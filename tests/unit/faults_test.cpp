@@ -18,18 +18,18 @@
 #include <memory>
 #include <thread>
 
-#include "widgets/application.h"
 #include "app/umain.h"
-#include "widgets/dialogs.h"
 #include "base/errors.h"
-#include "base/output_file.h"
 #include "base/io_error.h"
+#include "base/output_file.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/device_nodes.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -81,27 +81,25 @@ ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
                                                                  std::size_t fileSize) {
   gWriter = {};
   gWriter.Limit = fault.Limit == kNoLimit ? std::numeric_limits<std::size_t>::max()
-                  : fault.Limit < 0      ? fileSize - static_cast<std::size_t>(-fault.Limit)
-                                         : static_cast<std::size_t>(fault.Limit);
+                  : fault.Limit < 0       ? fileSize - static_cast<std::size_t>(-fault.Limit)
+                                          : static_cast<std::size_t>(fault.Limit);
   gWriter.Piece = fault.Piece;
   gWriter.Error = fault.Error;
   return testing_support::TWriteFunctionGuard(FaultyWrite);
 }
 
 const TWriterFault kFaults[] = {
-    {"FullAtOnce", 0, 1 << 20, ENOSPC},
-    {"AfterTheHeaders", 54, 1 << 20, EIO},
-    {"InsideTheHeaders", 20, 1 << 20, ENOSPC},
-    {"SmallPiecesThenFull", 100, 7, ENOSPC},
-    {"AllButTheLastByte", -1, 1 << 20, EFBIG},
-    {"TakesNothing", 0, 1 << 20, 0},
+    {"FullAtOnce", 0, 1 << 20, ENOSPC},        {"AfterTheHeaders", 54, 1 << 20, EIO},
+    {"InsideTheHeaders", 20, 1 << 20, ENOSPC}, {"SmallPiecesThenFull", 100, 7, ENOSPC},
+    {"AllButTheLastByte", -1, 1 << 20, EFBIG}, {"TakesNothing", 0, 1 << 20, 0},
     {"TakesNothingAfterAWhile", 300, 64, 0},
 };
 
 // The files a folder holds, by name.
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -124,7 +122,9 @@ class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
       (*FMap.*save)(path);
       ADD_FAILURE() << "the save went through";
     } catch (const base::EWriteError& e) {
-      EXPECT_NE(std::string(e.what()).find("Unable to write file \"" + path + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Unable to write file \"" + path + "\""),
+                std::string::npos)
+          << e.what();
     }
   }
 
@@ -173,14 +173,17 @@ TEST_P(FailingWrite, AnOldPictureStaysWholeUntilTheNewOneIsWritten) {
 
 TEST_P(FailingWrite, ADeviceIsWrittenInPlaceAndKept) {
   const std::string null = FDir / "null";
-  if (!testing_support::MakeDeviceNode(null, testing_support::TDevice::Null)) GTEST_SKIP() << "no device nodes";
+  if (!testing_support::MakeDeviceNode(null, testing_support::TDevice::Null))
+    GTEST_SKIP() << "no device nodes";
   FMap->RenderMiniMap();
   SaveFailing(&TMapData::SaveMiniMap, *FMap->MiniMapBitmap, null);
   EXPECT_TRUE(testing_support::IsCharacterDevice(null));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingWrite, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<TWriterFault>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TWriterFault>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
   TScratchDir dir;
@@ -216,9 +219,11 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
   testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
-  std::vector<std::string> args = GetParam() == umain::KelvaneRun
-                                      ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp", "0", "0", "-1", "-1"}
-                                      : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
+  std::vector<std::string> args =
+      GetParam() == umain::KelvaneRun
+          ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp",
+                                     "0",       "0", "-1",          "-1"}
+          : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
@@ -238,9 +243,11 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite, ::testing::Values(umain::KelvaneRun, umain::SorbenilRun),
+INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite,
+                         ::testing::Values(umain::KelvaneRun, umain::SorbenilRun),
                          [](const ::testing::TestParamInfo<umain::TRun>& info) {
-                           return std::string(info.param == umain::KelvaneRun ? "Kelvane" : "Sorbenil");
+                           return std::string(info.param == umain::KelvaneRun ? "Kelvane"
+                                                                              : "Sorbenil");
                          });
 
 // ---------------------------------------------------------------------------
@@ -335,7 +342,8 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
       ASSERT_EQ(map->MapWidth, 0);
       ++notFound;
     } else if (!FDialogs.Dialogs.empty()) {
-      ASSERT_EQ(FDialogs.Dialogs[0].Text, "Can't load map file: \"" + path + "\" : File does not exist!");
+      ASSERT_EQ(FDialogs.Dialogs[0].Text,
+                "Can't load map file: \"" + path + "\" : File does not exist!");
       ASSERT_EQ(map->MapWidth, 0);
       ++missing;
     } else {

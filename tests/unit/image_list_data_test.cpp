@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/component_stream.h"
 #include "app/form_stream.h"
+#include "base/component_stream.h"
 #include "base/errors.h"
 #include "imaging/xpm.h"
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "widgets/dialogs.h"
 #include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST_F(LoadMapTest, NewMapDataIsZero) {
 }
 
 TEST_F(LoadMapTest, ExactFilesLoadCellByRecordOrder) {
-  for (auto [w, h] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{220, 220}, std::pair{7, 1}, std::pair{1, 9}}) {
+  for (auto [w, h] :
+       {std::pair{3, 2}, std::pair{1, 1}, std::pair{220, 220}, std::pair{7, 1}, std::pair{1, 9}}) {
     auto map = Load(NumberedMap(w, h));
     ASSERT_EQ(map->MapWidth, w);
     ASSERT_EQ(map->MapHeight, h);
@@ -134,8 +135,8 @@ TEST_F(LoadMapTest, EmptyAndOneByteFiles) {
 }
 
 TEST_F(LoadMapTest, TrailingBytesHaveNoEffect) {
-  auto map = Load(NumberedMap(2, 2).Raw({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                          21, 22, 23, 24}));
+  auto map = Load(NumberedMap(2, 2).Raw(
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
   EXPECT_EQ(map->Tile(3, 1).TileIndex, 0);
   EXPECT_EQ(map->Tile(1, 3).TileIndex, 0);
   EXPECT_EQ(map->Tile(2, 2).TileIndex, 22);
@@ -158,7 +159,8 @@ TEST_F(LoadMapTest, MissingPathsShowTheMessageAndChangeNothing) {
     TMapData map;
     map.LoadMap(path);
     ASSERT_EQ(FDialogs.Dialogs.size(), 1u) << path;
-    EXPECT_EQ(FDialogs.Dialogs[0].Text, "Can't load map file: \"" + path + "\" : File does not exist!");
+    EXPECT_EQ(FDialogs.Dialogs[0].Text,
+              "Can't load map file: \"" + path + "\" : File does not exist!");
     EXPECT_EQ(FDialogs.Dialogs[0].Type, widgets::mtInformation);
     EXPECT_EQ(map.MapWidth, 0);
     EXPECT_TRUE(AllZero(map));
@@ -219,7 +221,8 @@ TEST(MapIoErrors, PlatformErrorsMapOntoTheReaderMessages) {
       {ELOOP, dir / "m.map", "Unknown Run-Time error : 040"},
       {EOVERFLOW, dir / "m.map", "Unknown Run-Time error : 075"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(base::IoError(c.error, c.path).what(), c.message) << c.error;
+  for (const Case& c : cases)
+    EXPECT_STREQ(base::IoError(c.error, c.path).what(), c.message) << c.error;
 }
 
 TEST_F(LoadMapTest, ReadFailureRaisesAnUnknownRunTimeError) {

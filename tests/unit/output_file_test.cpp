@@ -17,7 +17,8 @@ using testing_support::TScratchDir;
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -56,7 +57,8 @@ TEST(OutputFile, ReplacesAFileThatAppearedMeanwhile) {
   TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
   file.Commit();
   EXPECT_EQ(ReadFileBytes(dir / "out.bmp"), kNew);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bmp"}) << "a scratch file stays behind";
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bmp"})
+      << "a scratch file stays behind";
 }
 
 TEST(OutputFile, CreationErrorsNameThePath) {
@@ -67,7 +69,8 @@ TEST(OutputFile, CreationErrorsNameThePath) {
       base::TOutputFile file(path);
       ADD_FAILURE() << path;
     } catch (const base::EFCreateError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Unable to create file \"" + path + "\": ", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Unable to create file \"" + path + "\": ", 0), 0u)
+          << e.what();
     }
   }
 }

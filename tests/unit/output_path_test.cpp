@@ -34,12 +34,16 @@ struct Case {
 TEST(OutputPath, KindsAndClearing) {
   const Case cases[] = {
       {"nothing", [](const TScratchDir&) {}, TOutputKind::Nothing, false},
-      {"empty file", [](const TScratchDir& d) { WriteBytes(d / "out", ""); }, TOutputKind::OldPicture, true},
-      {"old picture", [](const TScratchDir& d) { WriteBytes(d / "out", "BM old"); }, TOutputKind::OldPicture, true},
-      {"one byte B", [](const TScratchDir& d) { WriteBytes(d / "out", "B"); }, TOutputKind::NotAPicture, false},
-      {"map", [](const TScratchDir& d) { TMapBytes(4, 4).WriteTo(d / "out"); }, TOutputKind::NotAPicture, false},
-      {"text", [](const TScratchDir& d) { WriteBytes(d / "out", "bm lower case"); }, TOutputKind::NotAPicture,
-       false},
+      {"empty file", [](const TScratchDir& d) { WriteBytes(d / "out", ""); },
+       TOutputKind::OldPicture, true},
+      {"old picture", [](const TScratchDir& d) { WriteBytes(d / "out", "BM old"); },
+       TOutputKind::OldPicture, true},
+      {"one byte B", [](const TScratchDir& d) { WriteBytes(d / "out", "B"); },
+       TOutputKind::NotAPicture, false},
+      {"map", [](const TScratchDir& d) { TMapBytes(4, 4).WriteTo(d / "out"); },
+       TOutputKind::NotAPicture, false},
+      {"text", [](const TScratchDir& d) { WriteBytes(d / "out", "bm lower case"); },
+       TOutputKind::NotAPicture, false},
       {"link to a map",
        [](const TScratchDir& d) {
          TMapBytes(4, 4).WriteTo(d / "map");
@@ -48,14 +52,16 @@ TEST(OutputPath, KindsAndClearing) {
        TOutputKind::FileLink, true},
       {"dangling link", [](const TScratchDir& d) { fs::create_symlink(d / "none", d / "out"); },
        TOutputKind::FileLink, true},
-      {"folder", [](const TScratchDir& d) { fs::create_directory(d / "out"); }, TOutputKind::Folder, false},
+      {"folder", [](const TScratchDir& d) { fs::create_directory(d / "out"); }, TOutputKind::Folder,
+       false},
       {"link to a folder",
        [](const TScratchDir& d) {
          fs::create_directory(d / "f");
          fs::create_symlink(d / "f", d / "out");
        },
        TOutputKind::Folder, false},
-      {"pipe", [](const TScratchDir& d) { ::mkfifo((d / "out").c_str(), 0600); }, TOutputKind::Stream, false},
+      {"pipe", [](const TScratchDir& d) { ::mkfifo((d / "out").c_str(), 0600); },
+       TOutputKind::Stream, false},
       {"link to a pipe",
        [](const TScratchDir& d) {
          ::mkfifo((d / "p").c_str(), 0600);
@@ -64,7 +70,8 @@ TEST(OutputPath, KindsAndClearing) {
        TOutputKind::Stream, false},
       // Standard error of the test is whatever the runner made it, a file
       // among others: a link to a descriptor counts as a stream all the same.
-      {"link to an open descriptor", [](const TScratchDir& d) { fs::create_symlink("/proc/self/fd/2", d / "out"); },
+      {"link to an open descriptor",
+       [](const TScratchDir& d) { fs::create_symlink("/proc/self/fd/2", d / "out"); },
        TOutputKind::Stream, false},
       {"link to a link to a descriptor",
        [](const TScratchDir& d) {
@@ -95,14 +102,16 @@ TEST(OutputPath, KindsAndClearing) {
     std::vector<std::uint8_t> before;
     if (fs::is_regular_file(out)) before = ReadFileBytes(out);
     const bool hasTarget = fs::exists(dir / "map");
-    const std::vector<std::uint8_t> target = hasTarget ? ReadFileBytes(dir / "map") : std::vector<std::uint8_t>{};
+    const std::vector<std::uint8_t> target =
+        hasTarget ? ReadFileBytes(dir / "map") : std::vector<std::uint8_t>{};
     if (c.kind == TOutputKind::NotAPicture) {
       try {
         base::ClearOutputPath(out);
         ADD_FAILURE() << "cleared";
       } catch (const base::ENotAPictureError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Output file \"" + out + "\" is not a picture; it is left as it is and no picture is written");
+                  "Output file \"" + out +
+                      "\" is not a picture; it is left as it is and no picture is written");
       }
       EXPECT_EQ(ReadFileBytes(out), before);
     } else {

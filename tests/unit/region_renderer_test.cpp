@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
 #include "support/state_guards.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST_F(RegionRendererTest, RangeCheckBoundaries) {
     widgets::ResetTermination();
     auto map = NumberedMap(10, 10);
     map->RenderMap(c.sx, c.sy, c.ex, c.ey, "N");
-    const std::string where = std::to_string(c.sx) + "," + std::to_string(c.sy) + "," + std::to_string(c.ex) +
-                              "," + std::to_string(c.ey);
+    const std::string where = std::to_string(c.sx) + "," + std::to_string(c.sy) + "," +
+                              std::to_string(c.ex) + "," + std::to_string(c.ey);
     if (c.accepted) {
       ASSERT_NE(map->MapBitmap, nullptr) << where;
       EXPECT_EQ(map->MapBitmap->Width(), (c.ex - c.sx + 1) * 16);
@@ -71,7 +71,8 @@ TEST_F(RegionRendererTest, RangeCheckBoundaries) {
       EXPECT_EQ(FDialogs.Dialogs[0].Caption, "Error");
       EXPECT_EQ(FDialogs.Dialogs[0].Type, widgets::mtError);
       EXPECT_EQ(FDialogs.Dialogs[0].Text,
-                "Error: X Y paramiters are out of range. Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> "
+                "Error: X Y paramiters are out of range. Kelvane Usage: Kelvane.exe <Show Trees (Y "
+                "or N)> "
                 "<Input Map File> <Output bitmap file> <Start X> <Start Y> <End X> <End Y>");
       EXPECT_TRUE(widgets::TerminationRequested());
     }
@@ -97,7 +98,8 @@ TEST_F(RegionRendererTest, GeometryOfTheTwelveBySixCase) {
   for (int y = 1; y <= 5; ++y)
     for (int x = 4; x <= 11; ++x) {
       const auto& cell = map->Tile(x, y);
-      ASSERT_TRUE(BlockEquals(pic, (x - 4) * 16, (y - 1) * 16, TileSet(cell.TileSet).Image(cell.TileIndex)))
+      ASSERT_TRUE(
+          BlockEquals(pic, (x - 4) * 16, (y - 1) * 16, TileSet(cell.TileSet).Image(cell.TileIndex)))
           << x << "," << y;
     }
 }
@@ -121,7 +123,8 @@ TEST_F(RegionRendererTest, WithoutTreesASquareDependsOnItsCellAlone) {
   map->RenderMap(4, 5, 10, 10, "n");
   // Cell (6, 7) is in both: at (5, 6) of the first and (1, 1) of the second picture.
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(first->Pixel(80 + x, 96 + y), map->MapBitmap->Pixel(16 + x, 16 + y));
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(first->Pixel(80 + x, 96 + y), map->MapBitmap->Pixel(16 + x, 16 + y));
 }
 
 TEST_F(RegionRendererTest, ShowTreesSwitch) {

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "base/sysutils.h"
 #include "base/errors.h"
+#include "base/sysutils.h"
 #include "support/map_bytes.h"
 
 namespace {
 
-using testing_support::TScratchDir;
 using base::StrToInt;
+using testing_support::TScratchDir;
 
 TEST(StrToInt, AcceptedForms) {
   struct Case {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "widgets/dialogs.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ struct Placement {
 
 // The picture that the tiles alone give, with the sprites laid over it in
 // order: a sprite pixel shows unless it is transparent or black.
-std::vector<std::uint32_t> Expected(const imaging::TBitmap& tilesOnly, const std::vector<Placement>& sprites) {
+std::vector<std::uint32_t> Expected(const imaging::TBitmap& tilesOnly,
+                                    const std::vector<Placement>& sprites) {
   std::vector<std::uint32_t> px;
   for (int y = 0; y < tilesOnly.Height(); ++y)
     for (int x = 0; x < tilesOnly.Width(); ++x) px.push_back(tilesOnly.Pixel(x, y));
@@ -65,7 +66,9 @@ struct TreeCase {
 };
 
 // Test names show the case name, not the bytes of the case.
-void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TreeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TreeOverlay : public ::testing::TestWithParam<TreeCase> {
  protected:
@@ -92,10 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"BlackOfImage217LeftOut", {{{3, 4}, 151}}, 0, 0, 4, 4, {{217, 20, 14}}},
         TreeCase{"BlackOfImage197LeftOut", {{{3, 4}, 194}}, 0, 0, 4, 4, {{197, 21, 16}}},
         // Type 104 (-12, -34, 127) twice, one below the other: the lower one is drawn last.
-        TreeCase{"LowerTreeOnTop", {{{3, 4}, 104}, {{3, 3}, 104}}, 0, 0, 5, 5, {{127, 20, -2}, {127, 20, 14}}},
-        TreeCase{"LeftTreeUnderTheRightOne", {{{3, 4}, 104}, {{4, 4}, 104}}, 0, 0, 5, 5,
+        TreeCase{"LowerTreeOnTop",
+                 {{{3, 4}, 104}, {{3, 3}, 104}},
+                 0,
+                 0,
+                 5,
+                 5,
+                 {{127, 20, -2}, {127, 20, 14}}},
+        TreeCase{"LeftTreeUnderTheRightOne",
+                 {{{3, 4}, 104}, {{4, 4}, 104}},
+                 0,
+                 0,
+                 5,
+                 5,
                  {{127, 20, 14}, {127, 36, 14}}},
-        // Type 172 (-19, -51, 104) in the row below the rectangle would reach into it, but is not drawn.
+        // Type 172 (-19, -51, 104) in the row below the rectangle would reach into it, but is not
+        // drawn.
         TreeCase{"TallTreeBelowTheRectangleMissing", {{{3, 5}, 172}}, 0, 0, 5, 3, {}},
         TreeCase{"TallTreeInTheRectangleCut", {{{3, 4}, 172}}, 0, 0, 5, 3, {{104, 13, 48 - 51}}},
         TreeCase{"NoTreeType255", {{{2, 2}, 255}}, 0, 0, 3, 3, {}}),
@@ -108,9 +123,12 @@ TEST(TreeTable, SetsTheBuiltInPlacementsEveryTime) {
   const auto& t = map.TreeOffsets;
   EXPECT_EQ((std::array{t[0].OffsetX, t[0].OffsetY, t[0].ImageIndex}), (std::array{-6, -6, 33}));
   EXPECT_EQ((std::array{t[12].OffsetX, t[12].OffsetY, t[12].ImageIndex}), (std::array{-6, 8, 40}));
-  EXPECT_EQ((std::array{t[172].OffsetX, t[172].OffsetY, t[172].ImageIndex}), (std::array{-19, -51, 104}));
-  EXPECT_EQ((std::array{t[250].OffsetX, t[250].OffsetY, t[250].ImageIndex}), (std::array{-2, 5, 13}));
-  EXPECT_EQ((std::array{t[255].OffsetX, t[255].OffsetY, t[255].ImageIndex}), (std::array{0, 0, 255}));
+  EXPECT_EQ((std::array{t[172].OffsetX, t[172].OffsetY, t[172].ImageIndex}),
+            (std::array{-19, -51, 104}));
+  EXPECT_EQ((std::array{t[250].OffsetX, t[250].OffsetY, t[250].ImageIndex}),
+            (std::array{-2, 5, 13}));
+  EXPECT_EQ((std::array{t[255].OffsetX, t[255].OffsetY, t[255].ImageIndex}),
+            (std::array{0, 0, 255}));
   int single = 0;
   for (const auto& e : t) single += e.ImageIndex == 255;
   EXPECT_EQ(single, 167);

@@ -35,7 +35,7 @@ struct TImageSource {
 
 struct TDescriptionProperty {
   std::string Name;
-  base::TStreamValue Value;         // unless the value is an image source
+  base::TStreamValue Value;            // unless the value is an image source
   std::optional<TImageSource> Images;  // becomes a binary value
   int Line = 0;
 };
