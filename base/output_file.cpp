@@ -28,11 +28,6 @@ std::string Quoted(const std::string& path) {
   return "\"" + path + "\"";
 }
 
-std::string NameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The scratch name beside path: ".<name>-" and six random letters.
 std::string ScratchName(const std::string& path) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -26,6 +26,12 @@ constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The last part of a path, after its last slash.
+inline std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
 inline std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');

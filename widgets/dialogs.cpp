@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/sysutils.h"
+#include "base/text.h"
 
 namespace widgets {
 namespace {
@@ -52,8 +53,7 @@ void SetProgramPath(const std::string& path) {
 }
 
 std::string ProgramFileName() {
-  auto slash = gProgramPath.find_last_of('/');
-  return slash == std::string::npos ? gProgramPath : gProgramPath.substr(slash + 1);
+  return base::NameOf(gProgramPath);
 }
 
 std::string ApplicationTitle() {
