@@ -24,6 +24,7 @@
 #include "map/umap.h"
 #include "support/bmp_reader.h"
 #include "support/device_nodes.h"
+#include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
@@ -35,6 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing_support::kKelvaneUsage;
+using testing_support::kSorbenilUsage;
 using testing_support::NumberedMap;
 using testing_support::TDevice;
 using testing_support::TMapBytes;
@@ -415,12 +418,6 @@ std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) {
 // ---------------------------------------------------------------------------
 // Building the tables.
 
-const std::string kKelvaneUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
-    "X> <Start Y> "
-    "<End X> <End Y>";
-const std::string kSorbenilUsage =
-    "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 const std::string kOutOfRange = "Error: X Y paramiters are out of range. " + kKelvaneUsage;
 
 std::string Missing(Program p, const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "map/umap.h"
 #include "support/bmp_reader.h"
+#include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
@@ -24,10 +25,7 @@ using testing_support::TScratchDir;
 using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
-const std::string kUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
-    "X> <Start Y> "
-    "<End X> <End Y>";
+const std::string& kUsage = testing_support::kKelvaneUsage;
 const std::string kWrongNumber =
     "kelvane: Error: Wrong number of paramiters specified. " + kUsage + "\n";
 const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range. " + kUsage + "\n";

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "support/bmp_reader.h"
+#include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
@@ -23,7 +24,7 @@ using testing_support::TScratchDir;
 using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
-const std::string kUsage = "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+const std::string& kUsage = testing_support::kSorbenilUsage;
 const std::string kWrongNumber =
     "sorbenil: Error: Wrong number of paramiters specified. " + kUsage + "\n";
 std::string Missing(const std::string& path) {

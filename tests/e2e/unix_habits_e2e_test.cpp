@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "support/bmp_reader.h"
+#include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
@@ -17,19 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Entries;
+using testing_support::kKelvaneUsage;
+using testing_support::kSorbenilUsage;
 using testing_support::NumberedMap;
 using testing_support::ReadFileBytes;
 using testing_support::RunWithStreams;
 using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using testing_support::TStreamsRun;
-
-const std::string kKelvaneUsage =
-    "Kelvane Usage: Kelvane.exe <Show Trees (Y or N)> <Input Map File> <Output bitmap file> <Start "
-    "X> <Start Y> "
-    "<End X> <End Y>";
-const std::string kSorbenilUsage =
-    "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
 
 struct TProgram {
   const char* Name;
@@ -59,14 +56,6 @@ std::string Line(const TProgram& p, const std::string& text) {
 std::string NotAPicture(const std::string& path) {
   return "Output file \"" + path +
          "\" is not a picture; it is left as it is and no picture is written";
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The picture a plain run writes to a file, as the oracle of the others.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <stdlib.h>
 #include <cstdint>
 #include <filesystem>
@@ -91,6 +93,15 @@ class TScratchDir {
  private:
   std::filesystem::path FPath;
 };
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -34,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Entries;
 using testing_support::NumberedMap;
 using testing_support::ReadFileBytes;
 using testing_support::TScratchDir;
@@ -94,15 +95,6 @@ const TWriterFault kFaults[] = {
     {"AllButTheLastByte", -1, 1 << 20, EFBIG}, {"TakesNothing", 0, 1 << 20, 0},
     {"TakesNothingAfterAWhile", 300, 64, 0},
 };
-
-// The files a folder holds, by name.
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
  protected:

@@ -11,17 +11,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Entries;
 using testing_support::ReadFileBytes;
 using testing_support::TMapBytes;
 using testing_support::TScratchDir;
-
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const std::vector<std::uint8_t> kNew = {'B', 'M', 'n', 'e', 'w'};
 
