@@ -24,6 +24,20 @@ ssize_t DoWrite(int fd, const void* data, std::size_t size) {
   return gWrite ? gWrite(fd, data, size) : ::write(fd, data, size);
 }
 
+// Writes every byte, retrying interrupted writes; 0, or the error that
+// stopped it (ENOSPC for a write that takes nothing).
+int WriteFully(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = DoWrite(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 std::string Quoted(const std::string& path) {
   return "\"" + path + "\"";
 }
@@ -138,14 +152,7 @@ void TOutputFile::FailWrite(int error) {
 }
 
 void TOutputFile::Write(const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    ssize_t n = DoWrite(FFd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) FailWrite(n < 0 ? errno : ENOSPC);
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (const int error = WriteFully(FFd, data, size)) FailWrite(error);
 }
 
 // Copies the finished file into the one at the path, for a folder that lets
@@ -166,12 +173,7 @@ bool TOutputFile::CopyInPlace() {
       break;
     }
     at += n;
-    for (ssize_t done = 0; done < n && !error;) {
-      const ssize_t w = DoWrite(target, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) error = w < 0 ? errno : ENOSPC;
-      if (w > 0) done += w;
-    }
+    error = WriteFully(target, buffer.data(), static_cast<std::size_t>(n));
     if (error) break;
   }
   if (error) (void)::ftruncate(target, 0);

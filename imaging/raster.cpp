@@ -14,6 +14,24 @@ TRows RowsInWindow(const TRowWindow& window, const TArea& area) {
   return {std::max(area.Top, window.Top), std::min(area.Bottom, window.Bottom)};
 }
 
+// Calls stretch(start, end) for each stretch of pixels first ... last - 1 of
+// a sprite row that are not of the key colour.
+template <class TStretch>
+void ForEachStretchWithoutKey(const std::uint8_t* row, int first, int last, TColor key,
+                              TStretch&& stretch) {
+  const std::uint8_t kb = Blue(key), kg = Green(key), kr = Red(key);
+  auto isKey = [&](int x) {
+    const std::uint8_t* p = row + 3 * x;
+    return p[0] == kb && p[1] == kg && p[2] == kr;
+  };
+  for (int x = first; x < last;) {
+    while (x < last && isKey(x)) ++x;
+    const int start = x;
+    while (x < last && !isKey(x)) ++x;
+    if (x > start) stretch(start, x);
+  }
+}
+
 }  // namespace
 
 void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
@@ -57,8 +75,6 @@ void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelVie
   const int originX = area.Left - sourceX, originY = area.Top - sourceY;
   const int firstRow = rows.First - originY, lastRow = rows.Last - originY;
   const int x0 = area.Left - originX, x1 = area.Right - originX;
-  const TColor k = key ? *key : 0;
-  const std::uint8_t kb = Blue(k), kg = Green(k), kr = Red(k);
   auto run = std::lower_bound(runs.begin(), runs.end(), firstRow,
                               [](const TOpaqueRun& r, int row) { return r.Row < row; });
   for (; run != runs.end() && run->Row < lastRow; ++run) {
@@ -71,39 +87,20 @@ void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelVie
                   3 * static_cast<std::size_t>(last - first));
       continue;
     }
-    auto isKey = [&](int gx) {
-      const std::uint8_t* p = s + 3 * gx;
-      return p[0] == kb && p[1] == kg && p[2] == kr;
-    };
-    // Copy the stretches that are not of the key colour.
-    for (int gx = first; gx < last;) {
-      while (gx < last && isKey(gx)) ++gx;
-      const int start = gx;
-      while (gx < last && !isKey(gx)) ++gx;
-      if (gx > start)
-        std::memcpy(row + 3 * static_cast<std::size_t>(originX + start), s + 3 * start,
-                    3 * static_cast<std::size_t>(gx - start));
-    }
+    ForEachStretchWithoutKey(s, first, last, *key, [&](int start, int end) {
+      std::memcpy(row + 3 * static_cast<std::size_t>(originX + start), s + 3 * start,
+                  3 * static_cast<std::size_t>(end - start));
+    });
   }
 }
 
 std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
                                        const std::vector<TOpaqueRun>& runs, TColor key) {
-  const std::uint8_t kb = Blue(key), kg = Green(key), kr = Red(key);
   std::vector<TOpaqueRun> out;
-  for (const TOpaqueRun& run : runs) {
-    const std::uint8_t* s = sprite.Row(run.Row);
-    auto isKey = [&](int x) {
-      const std::uint8_t* p = s + 3 * x;
-      return p[0] == kb && p[1] == kg && p[2] == kr;
-    };
-    for (int x = run.Start; x < run.End;) {
-      while (x < run.End && isKey(x)) ++x;
-      const int start = x;
-      while (x < run.End && !isKey(x)) ++x;
-      if (x > start) out.push_back({run.Row, start, x});
-    }
-  }
+  for (const TOpaqueRun& run : runs)
+    ForEachStretchWithoutKey(sprite.Row(run.Row), run.Start, run.End, key, [&](int start, int end) {
+      out.push_back({run.Row, start, end});
+    });
   return out;
 }
 
