@@ -3,13 +3,30 @@
 #include <string>
 
 #include "base/errors.h"
+#include "imaging/xpm.h"
 
 namespace imaging {
+
+std::unique_ptr<TBitmap> ReadStoredImage(std::string_view document, int index) {
+  auto image = std::make_unique<TBitmap>();
+  try {
+    LoadXpm(document, *image);
+  } catch (const EXpmError& e) {
+    throw base::EReadError("Invalid image list data: image " + std::to_string(index) + ": " +
+                           e.what());
+  }
+  return image;
+}
 
 const TBitmap& TImageList::Image(int index) const {
   if (index < 0 || index >= Count())
     throw base::EListError("Image list index (" + std::to_string(index) + ") out of bounds");
-  return *FImages[static_cast<std::size_t>(index)];
+  const TEntry& entry = FImages[static_cast<std::size_t>(index)];
+  std::call_once(entry.Read, [&] {
+    entry.Image = ReadStoredImage(entry.Document, index);
+    entry.Document = {};
+  });
+  return *entry.Image;
 }
 
 void TImageList::GetBitmap(int index, TBitmap& image) const {
@@ -18,7 +35,13 @@ void TImageList::GetBitmap(int index, TBitmap& image) const {
 }
 
 void TImageList::Add(std::unique_ptr<TBitmap> image) {
-  FImages.push_back(std::move(image));
+  TEntry& entry = FImages.emplace_back();
+  entry.Image = std::move(image);
+  std::call_once(entry.Read, [] {});
+}
+
+void TImageList::AddStored(std::string_view document) {
+  FImages.emplace_back().Document = document;
 }
 
 }  // namespace imaging

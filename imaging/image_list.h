@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <memory>
-#include <vector>
+#include <mutex>
+#include <string_view>
 
 #include "base/component.h"
 #include "imaging/bitmap.h"
@@ -10,6 +12,10 @@ namespace imaging {
 
 // An ordered list of images. Each image keeps the size it was read with,
 // whatever the nominal Width and Height say.
+//
+// An image may be held as its stored document until first used: a run draws
+// from only some of the built-in images, and reading a document costs more
+// than drawing the tile it holds. Lists may be read from several threads.
 class TImageList : public base::TComponent {
  public:
   int Width = 16;
@@ -19,14 +25,29 @@ class TImageList : public base::TComponent {
   int Count() const { return static_cast<int>(FImages.size()); }
   // The bitmap takes image index's size, pixels and transparent pixels. An
   // empty list leaves it unchanged; an index outside the list raises EListError.
+  // A stored image that does not read raises EReadError, at each use.
   void GetBitmap(int index, TBitmap& image) const;
   const TBitmap& Image(int index) const;
 
   void Add(std::unique_ptr<TBitmap> image);
+  // Appends an image held as its XPM document until first used. The
+  // document's bytes must outlive the list's use of that image.
+  void AddStored(std::string_view document);
   void Clear() { FImages.clear(); }
 
  private:
-  std::vector<std::unique_ptr<TBitmap>> FImages;
+  // Reading a stored image fills its entry in: the list's own state, which
+  // the const accessors may change.
+  struct TEntry {
+    mutable std::string_view Document;  // emptied once the image is read
+    mutable std::unique_ptr<TBitmap> Image;
+    mutable std::once_flag Read;
+  };
+  std::deque<TEntry> FImages;  // entries never move: each holds its once-flag
 };
+
+// Reads image index of a list from its XPM document. Raises EReadError,
+// naming the image, when the document does not read.
+std::unique_ptr<TBitmap> ReadStoredImage(std::string_view document, int index);
 
 }  // namespace imaging

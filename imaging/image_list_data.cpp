@@ -1,13 +1,11 @@
 #include "imaging/image_list_data.h"
 
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include "base/bytes.h"
 #include "base/errors.h"
-#include "imaging/xpm.h"
 
 namespace imaging {
 namespace {
@@ -26,7 +24,8 @@ int NominalSide(std::uint32_t v, const char* which) {
 
 }  // namespace
 
-void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list) {
+void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list,
+                       TImageReading reading) {
   list.Clear();
   if (data.size() < 2 || data[0] != 'l' || data[1] != 'i') Fail("wrong signature");
   if (data.size() < kHeaderSize) Fail("truncated header");
@@ -47,13 +46,11 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list) {
     if (length > data.size() - pos) Fail("truncated in image " + std::to_string(i));
     const std::string_view document(reinterpret_cast<const char*>(data.data() + pos), length);
     pos += length;
-    auto image = std::make_unique<TBitmap>();
-    try {
-      LoadXpm(document, *image);
-    } catch (const EXpmError& e) {
-      Fail("image " + std::to_string(i) + ": " + e.what());
+    if (reading == TImageReading::AtOnce) {
+      list.Add(ReadStoredImage(document, static_cast<int>(i)));
+    } else {
+      list.AddStored(document);
     }
-    list.Add(std::move(image));
   }
   if (pos != data.size()) Fail(std::to_string(data.size() - pos) + " bytes after the last image");
 }

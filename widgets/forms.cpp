@@ -114,7 +114,9 @@ void SetImageListProperty(imaging::TImageList& list, const TStreamProperty& p) {
     list.Masked = BooleanOf(list.Name, p);
   } else if (p.Name == "Bitmap") {
     if (p.Value.Kind != TValueKind::Binary) BadValue(list.Name, p);
-    imaging::ReadImageListData(p.Value.Binary, list);
+    // The stream is registered constant data, which lives as long as the
+    // program: each image is read when a run first draws it.
+    imaging::ReadImageListData(p.Value.Binary, list, imaging::TImageReading::OnFirstUse);
   } else {
     UnknownProperty(list.Name, p.Name);
   }

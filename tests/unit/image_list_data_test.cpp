@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/form_stream.h"
@@ -68,6 +69,54 @@ TEST(ImageListData, ReadReplacesTheListsImagesInStoredOrder) {
   EXPECT_TRUE(sprite.PixelTransparent(0, 0));
   EXPECT_FALSE(sprite.PixelTransparent(0, 1));
   EXPECT_EQ(sprite.Pixel(0, 1), 0x635737u);
+}
+
+// Read on first use, the list holds the documents until an image is asked
+// for: the structure is still checked at once, a document only when used.
+TEST(ImageListData, ReadOnFirstUse) {
+  const std::vector<std::uint8_t> data = WriteImageListData(16, 16, {kTile, "/* XPM */", kSprite});
+  TImageList list;
+  ReadImageListData(data, list, imaging::TImageReading::OnFirstUse);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Image(2).Pixel(0, 1), 0x635737u);
+  const imaging::TBitmap* first = &list.Image(0);
+  EXPECT_EQ(first->Pixel(1, 0), 0xFFD700u);
+  EXPECT_EQ(&list.Image(0), first) << "read once, then kept";
+  imaging::TBitmap copy;
+  list.GetBitmap(2, copy);
+  EXPECT_TRUE(copy.PixelTransparent(0, 0));
+  // The malformed document fails each time it is used, naming its image.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      list.Image(1);
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find("image 1"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(list.Image(3), base::EListError);
+
+  std::vector<std::uint8_t> cut = data;
+  cut.pop_back();
+  EXPECT_THROW(ReadImageListData(cut, list, imaging::TImageReading::OnFirstUse), EReadError);
+}
+
+// Threads that use the same images at once each get the one image read.
+TEST(ImageListData, FirstUseFromSeveralThreads) {
+  std::vector<std::string> documents(64, kSprite);
+  const std::vector<std::uint8_t> data = WriteImageListData(16, 16, documents);
+  TImageList list;
+  ReadImageListData(data, list, imaging::TImageReading::OnFirstUse);
+  std::vector<const imaging::TBitmap*> seen[4];
+  {
+    std::vector<std::jthread> threads;
+    for (auto& mine : seen)
+      threads.emplace_back([&list, &mine] {
+        for (int i = 0; i < list.Count(); ++i) mine.push_back(&list.Image(i));
+      });
+  }
+  for (const auto& mine : seen) EXPECT_EQ(mine, seen[0]);
+  EXPECT_TRUE(list.Image(63).PixelTransparent(0, 0));
 }
 
 TEST(ImageListData, AListWithoutImages) {
