@@ -77,7 +77,7 @@ std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor k
     // runs can take their address.
     TSource source{image.Share(), {}};
     if (sprite) {
-      source.Runs = RunsWithoutKey(source.Image.View, *source.Image.Runs, key);
+      source.Spans = SpansWithoutKey(source.Image.View, image.Width(), *source.Image.Runs, key);
     } else {
       source.Image.Runs.reset();
     }
@@ -96,8 +96,7 @@ void TDrawList::Play(const TOp& op, const TRowWindow& window) const {
       break;
     case TKind::Sprite: {
       const TSource& sprite = FSources[op.Source];
-      DrawSpriteArea(window, op.Area, sprite.Image.View, sprite.Runs, op.SourceX, op.SourceY,
-                     nullptr);
+      DrawSpriteSpans(window, op.Area, sprite.Image.View, sprite.Spans, op.SourceX, op.SourceY);
       break;
     }
   }

@@ -106,7 +106,7 @@ class TDrawList {
   std::vector<TBand> FBands;
   struct TSource {
     TSharedImage Image;
-    std::vector<TOpaqueRun> Runs;  // a sprite's runs without its key colour
+    TSpriteSpans Spans;  // a sprite's stretches without its key colour
   };
   std::vector<TSource> FSources;
   struct TSourceKey {

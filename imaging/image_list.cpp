@@ -22,10 +22,13 @@ const TBitmap& TImageList::Image(int index) const {
   if (index < 0 || index >= Count())
     throw base::EListError("Image list index (" + std::to_string(index) + ") out of bounds");
   const TEntry& entry = FImages[static_cast<std::size_t>(index)];
-  std::call_once(entry.Read, [&] {
+  if (const TBitmap* ready = entry.Ready.load(std::memory_order_acquire)) return *ready;
+  const std::lock_guard<std::mutex> lock(FReading);
+  if (!entry.Image) {
     entry.Image = ReadStoredImage(entry.Document, index);
     entry.Document = {};
-  });
+    entry.Ready.store(entry.Image.get(), std::memory_order_release);
+  }
   return *entry.Image;
 }
 
@@ -37,7 +40,7 @@ void TImageList::GetBitmap(int index, TBitmap& image) const {
 void TImageList::Add(std::unique_ptr<TBitmap> image) {
   TEntry& entry = FImages.emplace_back();
   entry.Image = std::move(image);
-  std::call_once(entry.Read, [] {});
+  entry.Ready.store(entry.Image.get(), std::memory_order_release);
 }
 
 void TImageList::AddStored(std::string_view document) {

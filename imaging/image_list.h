@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -41,9 +42,12 @@ class TImageList : public base::TComponent {
   struct TEntry {
     mutable std::string_view Document;  // emptied once the image is read
     mutable std::unique_ptr<TBitmap> Image;
-    mutable std::once_flag Read;
+    // The image once it is there. Reading it once is guarded by the list's
+    // mutex, which uncontended costs no system call, unlike a once-flag.
+    mutable std::atomic<const TBitmap*> Ready = nullptr;
   };
-  std::deque<TEntry> FImages;  // entries never move: each holds its once-flag
+  std::deque<TEntry> FImages;  // entries never move: each holds an atomic
+  mutable std::mutex FReading;
 };
 
 // Reads image index of a list from its XPM document. Raises EReadError,

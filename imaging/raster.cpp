@@ -14,6 +14,36 @@ TRows RowsInWindow(const TRowWindow& window, const TArea& area) {
   return {std::max(area.Top, window.Top), std::min(area.Bottom, window.Bottom)};
 }
 
+// Moves bytes as memmove does, the lengths of a sprite row's stretches
+// inline: a length up to 128 bytes is two overlapping pieces, loaded before
+// anything is stored.
+inline void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  auto move = [&]<std::size_t kPart>() {
+    std::uint8_t head[kPart], tail[kPart];
+    std::memcpy(head, from, kPart);
+    std::memcpy(tail, from + n - kPart, kPart);
+    std::memcpy(to, head, kPart);
+    std::memcpy(to + n - kPart, tail, kPart);
+  };
+  if (n > 128) {
+    std::memmove(to, from, n);
+  } else if (n > 64) {
+    move.template operator()<64>();
+  } else if (n > 32) {
+    move.template operator()<32>();
+  } else if (n >= 16) {
+    move.template operator()<16>();
+  } else if (n >= 8) {
+    move.template operator()<8>();
+  } else if (n >= 4) {
+    move.template operator()<4>();
+  } else if (n >= 2) {
+    move.template operator()<2>();
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 // Calls stretch(start, end) for each stretch of pixels first ... last - 1 of
 // a sprite row that are not of the key colour.
 template <class TStretch>
@@ -54,16 +84,50 @@ void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
   }
 }
 
+namespace {
+
+// Copies rows (at least one) of bytes; `to` and `from` step by their own strides. A copy
+// within one picture may overlap itself, so each row is moved as memmove
+// would. A tile's rows are 48 bytes: with the size known, the copy is a few
+// loads and stores in place of a call.
+template <std::size_t kFixed>
+void MoveRows(std::uint8_t* to, std::ptrdiff_t toStep, const std::uint8_t* from,
+              std::ptrdiff_t fromStep, int rows, std::size_t bytes) {
+  // No step past the last row: that would point outside the pictures.
+  for (int i = 1;; ++i) {
+    if constexpr (kFixed > 0) {
+      // All loads, then all stores: a move, which compilers lay out in place.
+      std::uint8_t row[kFixed];
+      std::memcpy(row, from, kFixed);
+      std::memcpy(to, row, kFixed);
+    } else {
+      std::memmove(to, from, bytes);
+    }
+    if (i == rows) break;
+    to += toStep;
+    from += fromStep;
+  }
+}
+
+}  // namespace
+
 void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
               int sourceY) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
   const std::size_t bytes = 3 * static_cast<std::size_t>(area.Right - area.Left);
-  const std::size_t from = 3 * static_cast<std::size_t>(sourceX);
-  const std::size_t to = 3 * static_cast<std::size_t>(area.Left);
-  // A copy within one picture may overlap itself.
-  for (int y = rows.First; y < rows.Last; ++y)
-    std::memmove(window.Row(y) + to, source.Row(sourceY + y - area.Top) + from, bytes);
+  std::uint8_t* to = window.Row(rows.First) + 3 * static_cast<std::size_t>(area.Left);
+  const std::uint8_t* from =
+      source.Row(sourceY + rows.First - area.Top) + 3 * static_cast<std::size_t>(sourceX);
+  // Both store rows bottom-up: the next row down lies one row earlier.
+  const auto toStep = -static_cast<std::ptrdiff_t>(window.RowSize);
+  const auto fromStep = -static_cast<std::ptrdiff_t>(source.RowSize);
+  const int count = rows.Last - rows.First;
+  if (bytes == 48) {
+    MoveRows<48>(to, toStep, from, fromStep, count, bytes);
+  } else {
+    MoveRows<0>(to, toStep, from, fromStep, count, bytes);
+  }
 }
 
 void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
@@ -75,21 +139,30 @@ void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelVie
   const int originX = area.Left - sourceX, originY = area.Top - sourceY;
   const int firstRow = rows.First - originY, lastRow = rows.Last - originY;
   const int x0 = area.Left - originX, x1 = area.Right - originX;
+  // Locals throughout: the stores may alias anything, so values read
+  // through the parameters would be reloaded for every run. Row r of the
+  // sprite lands on row originY + r of the window; both are stored bottom-up.
+  const std::uint8_t* const spriteData = sprite.Data;
+  const auto spriteStride = static_cast<std::ptrdiff_t>(sprite.RowSize);
+  const int spriteLast = sprite.Height - 1;
+  std::uint8_t* const windowData = window.Data;
+  const auto windowStride = static_cast<std::ptrdiff_t>(window.RowSize);
+  const int windowLast = window.Bottom - 1 - originY;
   auto run = std::lower_bound(runs.begin(), runs.end(), firstRow,
                               [](const TOpaqueRun& r, int row) { return r.Row < row; });
-  for (; run != runs.end() && run->Row < lastRow; ++run) {
+  for (const auto end = runs.end(); run != end && run->Row < lastRow; ++run) {
     const int first = std::max(run->Start, x0), last = std::min(run->End, x1);
     if (first >= last) continue;
-    const std::uint8_t* s = sprite.Row(run->Row);
-    std::uint8_t* row = window.Row(originY + run->Row);
+    const std::uint8_t* s = spriteData + (spriteLast - run->Row) * spriteStride;
+    std::uint8_t* row = windowData + (windowLast - run->Row) * windowStride;
     if (!key) {
-      std::memcpy(row + 3 * static_cast<std::size_t>(originX + first), s + 3 * first,
-                  3 * static_cast<std::size_t>(last - first));
+      MoveBytes(row + 3 * (originX + first), s + 3 * first,
+                3 * static_cast<std::size_t>(last - first));
       continue;
     }
-    ForEachStretchWithoutKey(s, first, last, *key, [&](int start, int end) {
-      std::memcpy(row + 3 * static_cast<std::size_t>(originX + start), s + 3 * start,
-                  3 * static_cast<std::size_t>(end - start));
+    ForEachStretchWithoutKey(s, first, last, *key, [&](int start, int stop) {
+      MoveBytes(row + 3 * (originX + start), s + 3 * start,
+                3 * static_cast<std::size_t>(stop - start));
     });
   }
 }
@@ -102,6 +175,52 @@ std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
       out.push_back({run.Row, start, end});
     });
   return out;
+}
+
+TSpriteSpans SpansWithoutKey(const TPixelView& sprite, int width,
+                             const std::vector<TOpaqueRun>& runs, TColor key) {
+  TSpriteSpans spans;
+  spans.Width = width;
+  spans.Runs = RunsWithoutKey(sprite, runs, key);
+  spans.RowFirst.assign(static_cast<std::size_t>(sprite.Height) + 1, 0);
+  spans.Spans.reserve(spans.Runs.size());
+  for (const TOpaqueRun& run : spans.Runs) {
+    spans.Spans.push_back({3 * static_cast<std::uint32_t>(run.Start),
+                           3 * static_cast<std::uint32_t>(run.End - run.Start)});
+    ++spans.RowFirst[static_cast<std::size_t>(run.Row) + 1];
+  }
+  for (std::size_t r = 1; r < spans.RowFirst.size(); ++r)
+    spans.RowFirst[r] += spans.RowFirst[r - 1];
+  return spans;
+}
+
+void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+                     const TSpriteSpans& spans, int sourceX, int sourceY) {
+  if (sourceX > 0 || area.Right - area.Left < spans.Width) {
+    DrawSpriteArea(window, area, sprite, spans.Runs, sourceX, sourceY, nullptr);
+    return;
+  }
+  const TRows rows = RowsInWindow(window, area);
+  if (rows.First >= rows.Last) return;
+  // Whole rows of the sprite, from the first the window holds: sprite row r
+  // lands on the window's row originY + r, both stored bottom-up.
+  const int originY = area.Top - sourceY;
+  const int first = rows.First - originY, last = rows.Last - originY;
+  const std::uint8_t* from = sprite.Row(first);
+  std::uint8_t* to = window.Row(rows.First) + 3 * static_cast<std::size_t>(area.Left);
+  const auto fromStep = static_cast<std::ptrdiff_t>(sprite.RowSize);
+  const auto toStep = static_cast<std::ptrdiff_t>(window.RowSize);
+  const std::uint32_t* rowFirst = spans.RowFirst.data();
+  const TSpriteSpans::TSpan* all = spans.Spans.data();
+  for (int r = first;;) {
+    for (const TSpriteSpans::TSpan *span = all + rowFirst[r], *end = all + rowFirst[r + 1];
+         span != end; ++span)
+      MoveBytes(to + span->Offset, from + span->Offset, span->Bytes);
+    if (++r == last) break;
+    // No step past the last row: that would point outside the pictures.
+    from -= fromStep;
+    to -= toStep;
+  }
 }
 
 }  // namespace imaging

@@ -59,4 +59,21 @@ void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelVie
 std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
                                        const std::vector<TOpaqueRun>& runs, TColor key);
 
+// A sprite's stretches without its key colour, made ready to be drawn many
+// times: row by row, as byte offsets and lengths within the row.
+struct TSpriteSpans {
+  struct TSpan {
+    std::uint32_t Offset, Bytes;
+  };
+  int Width = 0;
+  std::vector<std::uint32_t> RowFirst;  // row r's spans: RowFirst[r] ... RowFirst[r + 1] - 1
+  std::vector<TSpan> Spans;
+  std::vector<TOpaqueRun> Runs;  // the same stretches, for a draw cut at a side
+};
+TSpriteSpans SpansWithoutKey(const TPixelView& sprite, int width,
+                             const std::vector<TOpaqueRun>& runs, TColor key);
+// As DrawSpriteArea with the key the spans were made for.
+void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+                     const TSpriteSpans& spans, int sourceX, int sourceY);
+
 }  // namespace imaging
