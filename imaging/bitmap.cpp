@@ -144,6 +144,12 @@ void TBitmap::Assign(const TBitmap& source) {
 const std::shared_ptr<const std::vector<TBitmap::TRun>>& TBitmap::SharedRuns() const {
   if (FRuns) return FRuns;
   auto runs = std::make_shared<std::vector<TRun>>();
+  if (!HasMask()) {
+    runs->reserve(static_cast<std::size_t>(FWidth > 0 ? FHeight : 0));
+    for (int y = 0; y < FHeight && FWidth > 0; ++y) runs->push_back({y, 0, FWidth});
+    FRuns = std::move(runs);
+    return FRuns;
+  }
   for (int y = 0; y < FHeight; ++y) {
     const std::uint8_t* m = HasMask() ? MaskLine(y) : nullptr;
     for (int x = 0; x < FWidth;) {

@@ -71,19 +71,31 @@ std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor k
   // are shared, so their addresses name it.
   const TSourceKey name{image.View().Data, sprite ? &image.OpaqueRuns() : nullptr,
                         sprite ? key : 0};
-  auto [it, added] = FSourceIndex.try_emplace(name, static_cast<std::uint32_t>(FSources.size()));
-  if (added) {
-    // The sprite's own runs stay with the entry: while they live, no other
-    // runs can take their address.
-    TSource source{image.Share(), {}};
-    if (sprite) {
-      source.Spans = SpansWithoutKey(source.Image.View, image.Width(), *source.Image.Runs, key);
-    } else {
-      source.Image.Runs.reset();
-    }
-    FSources.push_back(std::move(source));
+  const auto address = reinterpret_cast<std::uintptr_t>(name.Pixels);
+  TRecentSource& recent = FRecent[((address >> 4) ^ (address >> 14) ^ name.Key) % kRecentSources];
+  if (recent.Key == name && name.Pixels) return recent.Index;
+  if (const auto it = FSourceIndex.find(name); it != FSourceIndex.end()) {
+    recent = {name, it->second};
+    return it->second;
   }
-  return it->second;
+  // The sprite's own runs stay with the entry: while they live, no other
+  // runs can take their address.
+  TSource source{image.Share(), {}};
+  if (sprite) {
+    source.Spans = SpansWithoutKey(source.Image.View, image.Width(), *source.Image.Runs, key);
+  } else {
+    source.Image.Runs.reset();
+  }
+  const auto index = static_cast<std::uint32_t>(FSources.size());
+  FSources.push_back(std::move(source));
+  try {
+    FSourceIndex.emplace(name, index);
+  } catch (...) {
+    FSources.pop_back();
+    throw;
+  }
+  recent = {name, index};
+  return index;
 }
 
 void TDrawList::Play(const TOp& op, const TRowWindow& window) const {
@@ -118,13 +130,15 @@ void TDrawList::PlayBand(int band, const TRowWindow& window) const {
 void TDrawList::WriteBands(const TSink& sink) const {
   const int bands = static_cast<int>(FBands.size());
   if (bands == 0 || FRowSize == 0) return;
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
+  // Not zeroed: each band clears what its operations leave undrawn.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
   // The file stores rows bottom-up: the last bands go first.
   for (int last = bands - 1; last >= 0; last -= kBandsPerPiece) {
     const int first = std::max(0, last - kBandsPerPiece + 1);
     const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
     const std::size_t size = static_cast<std::size_t>(bottom - top) * FRowSize;
-    const TRowWindow window{buffer.data(), FRowSize, top, bottom};
+    const TRowWindow window{buffer.get(), FRowSize, top, bottom};
     for (int band = first; band <= last; ++band) {
       // What no operation covers is black, and the row padding zero.
       const int bandTop = band * kBandRows, bandBottom = std::min(FHeight, bandTop + kBandRows);
@@ -139,7 +153,7 @@ void TDrawList::WriteBands(const TSink& sink) const {
       }
       PlayBand(band, window);
     }
-    sink(buffer.data(), size);
+    sink(buffer.get(), size);
   }
 }
 

@@ -15,6 +15,9 @@ std::unique_ptr<TBitmap> ReadStoredImage(std::string_view document, int index) {
     throw base::EReadError("Invalid image list data: image " + std::to_string(index) + ": " +
                            e.what());
   }
+  // Worked out now, so that copying the image out later changes nothing in
+  // it, whichever thread copies.
+  image->OpaqueRuns();
   return image;
 }
 

@@ -300,11 +300,12 @@ TValues ReadValues(std::string_view line) {
 }
 
 // Maps the key characters of a pixel to a payload: the colour's index, or
-// the colour itself ready to store. Keys of one or two characters index a
-// direct table of 65536 entries that the documents read on one thread share.
-// Each entry carries the stamp of the document that set it, so a new
-// document starts with an empty table without clearing 512 KiB. Longer keys
-// go through a hash map.
+// the colour itself ready to store. Keys of one character, and keys of two
+// printable characters, index a direct table that the documents read on one
+// thread share; each entry carries the stamp of the document that set it, so
+// a new document starts with an empty table without clearing it. Two-
+// character keys with another character, and longer keys, go through a hash
+// map; the direct slot such a key falls on says so.
 //
 // The direct table belongs to the thread, and a table made for a new
 // document takes it over: so a thread reads one document at a time. Each
@@ -313,6 +314,8 @@ TValues ReadValues(std::string_view line) {
 class TKeyTable {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // In a direct slot: look the key up in the hash map.
+  static constexpr std::uint32_t kLong = 0xFFFFFFFEu;
 
   explicit TKeyTable(int cpp) : FCpp(cpp) {
     if (cpp > 2) return;
@@ -329,6 +332,11 @@ class TKeyTable {
   bool Insert(std::string_view keys, std::uint32_t payload) {
     if (FCpp > 2) return FLong.emplace(keys, payload).second;
     std::uint64_t& entry = FEntries[Slot(keys.data())];
+    if (FCpp == 2 && !Printable(keys[0], keys[1])) {
+      if (!FLong.emplace(keys, payload).second) return false;
+      entry = FStamp | kLong;
+      return true;
+    }
     if ((entry & kStampMask) == FStamp) return false;
     entry = FStamp | payload;
     return true;
@@ -341,8 +349,12 @@ class TKeyTable {
   static std::uint32_t Payload(std::uint64_t entry, std::uint64_t stamp) {
     return (entry & kStampMask) == stamp ? static_cast<std::uint32_t>(entry) : kNone;
   }
+  static unsigned Slot2(const char* p) {
+    return kKeyIndex[static_cast<unsigned char>(p[0])] * kIndexes +
+           kKeyIndex[static_cast<unsigned char>(p[1])];
+  }
 
-  // The payload of a key of three or more characters at p, or kNone.
+  // The payload of a key at p that the direct table does not hold, or kNone.
   std::uint32_t FindLong(const char* p) const {
     auto it = FLong.find(std::string_view(p, static_cast<std::size_t>(FCpp)));
     return it == FLong.end() ? kNone : it->second;
@@ -350,20 +362,31 @@ class TKeyTable {
 
  private:
   static constexpr std::uint64_t kStampMask = 0xFFFFFFFF00000000u;
+  // The printable characters, blank to tilde, and one index for all others.
+  static constexpr unsigned kIndexes = 96;
+  static constexpr std::array<std::uint8_t, 256> kKeyIndex = [] {
+    std::array<std::uint8_t, 256> index{};
+    for (unsigned c = 0; c < 256; ++c)
+      index[c] = static_cast<std::uint8_t>(c >= 0x20 && c < 0x7F ? c - 0x20 : kIndexes - 1);
+    return index;
+  }();
+  static bool Printable(char a, char b) {
+    return kKeyIndex[static_cast<unsigned char>(a)] != kIndexes - 1 &&
+           kKeyIndex[static_cast<unsigned char>(b)] != kIndexes - 1;
+  }
 
   struct TDirect {
-    std::vector<std::uint64_t> Entries = std::vector<std::uint64_t>(65536, 0);
+    std::vector<std::uint64_t> Entries = std::vector<std::uint64_t>(kIndexes * kIndexes, 0);
     std::uint32_t Stamp = 0;
   };
+  static_assert(kIndexes * kIndexes >= 256);
   static TDirect& Direct() {
     thread_local TDirect direct;
     return direct;
   }
 
   unsigned Slot(const char* p) const {
-    return FCpp == 1 ? static_cast<unsigned char>(p[0])
-                     : (static_cast<unsigned>(static_cast<unsigned char>(p[0])) << 8) |
-                           static_cast<unsigned char>(p[1]);
+    return FCpp == 1 ? static_cast<unsigned char>(p[0]) : Slot2(p);
   }
   int FCpp;
   std::uint64_t* FEntries = nullptr;
@@ -432,12 +455,11 @@ class TReader {
           break;
         case 2:
           for (int x = 0; x < width; ++x) {
-            const unsigned slot =
-                (static_cast<unsigned>(static_cast<unsigned char>(p[2 * x])) << 8) |
-                static_cast<unsigned char>(p[2 * x + 1]);
-            const std::uint32_t payload = TKeyTable::Payload(entries[slot], stamp);
-            if (payload == TKeyTable::kNone) [[unlikely]]
-              UnknownKey(p, cpp, x, y);
+            std::uint32_t payload = TKeyTable::Payload(entries[TKeyTable::Slot2(p + 2 * x)], stamp);
+            if (payload >= TKeyTable::kLong) [[unlikely]] {
+              if (payload == TKeyTable::kLong) payload = keys.FindLong(p + 2 * x);
+              if (payload == TKeyTable::kNone) UnknownKey(p, cpp, x, y);
+            }
             out.Pixel(x, payload);
           }
           break;

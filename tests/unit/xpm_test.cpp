@@ -112,6 +112,32 @@ TEST(Xpm, ReadsKeysOfThreeCharacters) {
   EXPECT_EQ(bitmap.Pixel(1, 0), 0x010203u);
 }
 
+// Two-character keys outside the printable characters share a direct slot
+// with each other but must still read apart, and one that was never given
+// must still be refused.
+TEST(Xpm, ReadsTwoCharacterKeysWithUnprintableCharacters) {
+  const std::string doc = TileDocument(
+      "4 1 4 2", {"\001a c #010203", "\002a c #040506", "a\303 c #070809", "aa c #0A0B0C"},
+      {"\002aaa\001aa\303"});
+  const TXpmImage image = ParseXpm(doc);
+  EXPECT_EQ(image.Pixels, (std::vector<int>{1, 3, 0, 2}));
+  TBitmap bitmap;
+  LoadXpm(doc, bitmap);
+  ExpectSamePixels(image, bitmap);
+
+  for (const char* row : {"\003aaa\001aa\303", "\002a\177\177\001aa\303"}) {
+    SCOPED_TRACE(row);
+    const std::string bad = TileDocument(
+        "4 1 4 2", {"\001a c #010203", "\002a c #040506", "a\303 c #070809", "aa c #0A0B0C"},
+        {row});
+    EXPECT_THROW(ParseXpm(bad), imaging::EXpmError);
+    EXPECT_THROW(LoadXpm(bad, bitmap), imaging::EXpmError);
+  }
+  EXPECT_THROW(ParseXpm(TileDocument("1 1 2 2", {"\001a c #010203", "\001a c #040506"}, {"\001a"})),
+               imaging::EXpmError)
+      << "a repeated key";
+}
+
 TEST(Xpm, ColourForms) {
   struct TCase {
     const char* Line;  // key "x"
