@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/form_stream.h"
+#include "base/heap.h"
 #include "base/resources.h"
 #include "widgets/application.h"
 
@@ -49,6 +50,9 @@ void SetRun(TRun run) {
 }
 
 void ProgramMain(int argc, char** argv, TRun run) {
+  // A run allocates a few megabytes in thousands of blocks (the images it
+  // draws, the recorded picture's sources, a band of pixels), and exits.
+  base::ReserveHeap(std::size_t{8} << 20, std::size_t{8} << 20);
   SetRun(run);
   widgets::Application.Initialize(argc, argv);
   try {

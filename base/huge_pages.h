@@ -14,5 +14,4 @@ constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 void* MapHugePages(std::size_t size) noexcept;
 // Unmaps a block of that size from MapHugePages.
 void UnmapHugePages(void* block, std::size_t size) noexcept;
-
 }  // namespace base

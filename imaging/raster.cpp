@@ -91,10 +91,9 @@ namespace {
 // would. A tile's rows are 48 bytes: with the size known, the copy is a few
 // loads and stores in place of a call.
 template <std::size_t kFixed>
-void MoveRows(std::uint8_t* to, std::ptrdiff_t toStep, const std::uint8_t* from,
-              std::ptrdiff_t fromStep, int rows, std::size_t bytes) {
-  // No step past the last row: that would point outside the pictures.
-  for (int i = 1;; ++i) {
+inline void MoveRows(std::uint8_t* to, std::ptrdiff_t toStep, const std::uint8_t* from,
+                     std::ptrdiff_t fromStep, int rows, std::size_t bytes) {
+  auto move = [&] {
     if constexpr (kFixed > 0) {
       // All loads, then all stores: a move, which compilers lay out in place.
       std::uint8_t row[kFixed];
@@ -103,10 +102,15 @@ void MoveRows(std::uint8_t* to, std::ptrdiff_t toStep, const std::uint8_t* from,
     } else {
       std::memmove(to, from, bytes);
     }
-    if (i == rows) break;
+  };
+  // The last row apart: no step past it, which would point outside the
+  // pictures.
+  for (int i = 1; i < rows; ++i) {
+    move();
     to += toStep;
     from += fromStep;
   }
+  move();
 }
 
 }  // namespace
@@ -123,7 +127,10 @@ void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& sou
   const auto toStep = -static_cast<std::ptrdiff_t>(window.RowSize);
   const auto fromStep = -static_cast<std::ptrdiff_t>(source.RowSize);
   const int count = rows.Last - rows.First;
-  if (bytes == 48) {
+  if (bytes == 48 && count == 16) {
+    // A whole tile: the row count known too, the loop unrolls.
+    MoveRows<48>(to, toStep, from, fromStep, 16, bytes);
+  } else if (bytes == 48) {
     MoveRows<48>(to, toStep, from, fromStep, count, bytes);
   } else {
     MoveRows<0>(to, toStep, from, fromStep, count, bytes);
