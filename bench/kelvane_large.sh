@@ -9,7 +9,7 @@
 #   a 3 x 3 map    / /bin/true (the start-up cost)                 at most 10
 #
 # and the peak memory (maximum resident set size) of the run with trees: at
-# most 12 MB, as the picture is drawn and written a few bands at a time.
+# most 12 MB, with its page faults, as the picture is drawn and written a few bands at a time.
 #
 # The idle case matters because a machine that has been idle for a while
 # (a virtual machine hands idle memory back to its host) must fetch every
@@ -69,13 +69,18 @@ echo "== 3 x 3 map, against /bin/true"
 report "$json2" "kelvane 3 x 3 / /bin/true" 1 2 10 || status=1
 
 echo
-echo "== peak memory, kelvane Y 220 x 220 whole region (5 runs)"
+echo "== peak memory and page faults, kelvane Y 220 x 220 whole region (5 runs)"
 peak=0
+faults=0
 for _ in 1 2 3 4 5; do
-  /usr/bin/time -f %M -o "$BENCH_DIR/peak.txt" "$BIN/kelvane" Y "$big" "$picture" 0 0 -1 -1
-  kb=$(tail -n 1 "$BENCH_DIR/peak.txt")
+  /usr/bin/time -f "%M %R" -o "$BENCH_DIR/peak.txt" "$BIN/kelvane" Y "$big" "$picture" 0 0 -1 -1
+  read -r kb minor < <(tail -n 1 "$BENCH_DIR/peak.txt")
   ((kb > peak)) && peak=$kb
+  ((minor > faults)) && faults=$minor
 done
+# On a virtual machine each fault of a fresh 4 KB page is dear; a run that
+# takes its memory in huge pages makes a few dozen.
+echo "most page faults of a run: $faults"
 python3 - "$peak" "$bytes" <<'PY' || status=1
 import sys
 peak_kb, picture = map(int, sys.argv[1:])

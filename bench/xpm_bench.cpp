@@ -82,7 +82,8 @@ std::vector<std::uint8_t> BuiltKelvaneStream() {
   return {bytes.begin(), bytes.end()};
 }
 
-// All of start-up's image work: the stream and every image list in it.
+// Every image of the stream read at once: what start-up cost before images
+// were read on first use, and what a run that draws all of them still pays.
 void BM_ReadKelvaneFormStream(benchmark::State& state) {
   static const std::vector<std::uint8_t> stream = BuiltKelvaneStream();
   if (stream.empty()) {
