@@ -66,7 +66,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   } else {
     const TRowWindow window = FBitmap.WritableWindow();
     DrawSpriteArea(window, area, graphic.View(), graphic.OpaqueRuns(), x0, y0,
-                   &graphic.TransparentColor);
+                   graphic.TransparentColor);
   }
 }
 

@@ -71,13 +71,7 @@ std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor k
   // are shared, so their addresses name it.
   const TSourceKey name{image.View().Data, sprite ? &image.OpaqueRuns() : nullptr,
                         sprite ? key : 0};
-  const auto address = reinterpret_cast<std::uintptr_t>(name.Pixels);
-  TRecentSource& recent = FRecent[((address >> 4) ^ (address >> 14) ^ name.Key) % kRecentSources];
-  if (recent.Key == name && name.Pixels) return recent.Index;
-  if (const auto it = FSourceIndex.find(name); it != FSourceIndex.end()) {
-    recent = {name, it->second};
-    return it->second;
-  }
+  if (const auto it = FSourceIndex.find(name); it != FSourceIndex.end()) return it->second;
   // The sprite's own runs stay with the entry: while they live, no other
   // runs can take their address.
   TSource source{image.Share(), {}};
@@ -94,7 +88,6 @@ std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor k
     FSources.pop_back();
     throw;
   }
-  recent = {name, index};
   return index;
 }
 

@@ -122,14 +122,6 @@ class TDrawList {
     }
   };
   std::unordered_map<TSourceKey, std::uint32_t, TSourceKeyHash> FSourceIndex;
-  // In front of the map, the source last found at each of these slots: the
-  // same few hundred images come back tens of thousands of times.
-  struct TRecentSource {
-    TSourceKey Key{nullptr, nullptr, 0};
-    std::uint32_t Index = 0;
-  };
-  static constexpr std::size_t kRecentSources = 1024;
-  std::vector<TRecentSource> FRecent = std::vector<TRecentSource>(kRecentSources);
 };
 
 }  // namespace imaging

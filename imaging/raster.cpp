@@ -62,34 +62,10 @@ void ForEachStretchWithoutKey(const std::uint8_t* row, int first, int last, TCol
   }
 }
 
-}  // namespace
-
-void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
-  const TRows rows = RowsInWindow(window, area);
-  if (rows.First >= rows.Last || area.Right <= area.Left) return;
-  const std::size_t offset = 3 * static_cast<std::size_t>(area.Left);
-  const std::size_t bytes = 3 * static_cast<std::size_t>(area.Right - area.Left);
-  const std::uint8_t pattern[3] = {Blue(colour), Green(colour), Red(colour)};
-  const bool grey = pattern[0] == pattern[1] && pattern[1] == pattern[2];
-  const std::uint8_t* first = window.Row(rows.First) + offset;
-  for (int y = rows.First; y < rows.Last; ++y) {
-    std::uint8_t* row = window.Row(y) + offset;
-    if (grey) {
-      std::memset(row, pattern[0], bytes);
-    } else if (y == rows.First) {
-      for (std::size_t i = 0; i < bytes; i += 3) std::memcpy(row + i, pattern, 3);
-    } else {
-      std::memcpy(row, first, bytes);
-    }
-  }
-}
-
-namespace {
-
-// Copies rows (at least one) of bytes; `to` and `from` step by their own strides. A copy
-// within one picture may overlap itself, so each row is moved as memmove
-// would. A tile's rows are 48 bytes: with the size known, the copy is a few
-// loads and stores in place of a call.
+// Copies rows (at least one) of bytes; `to` and `from` step by their own
+// strides. A copy within one picture may overlap itself, so each row is
+// moved as memmove would. A tile's rows are 48 bytes: with the size known,
+// the copy is a few loads and stores in place of a call.
 template <std::size_t kFixed>
 inline void MoveRows(std::uint8_t* to, std::ptrdiff_t toStep, const std::uint8_t* from,
                      std::ptrdiff_t fromStep, int rows, std::size_t bytes) {
@@ -113,7 +89,39 @@ inline void MoveRows(std::uint8_t* to, std::ptrdiff_t toStep, const std::uint8_t
   move();
 }
 
+// The parts of runs whose pixels are not of the key colour: drawing a sprite
+// many times with one key then copies whole runs without looking at pixels.
+std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
+                                       const std::vector<TOpaqueRun>& runs, TColor key) {
+  std::vector<TOpaqueRun> out;
+  for (const TOpaqueRun& run : runs)
+    ForEachStretchWithoutKey(sprite.Row(run.Row), run.Start, run.End, key, [&](int start, int end) {
+      out.push_back({run.Row, start, end});
+    });
+  return out;
+}
+
 }  // namespace
+
+void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
+  const TRows rows = RowsInWindow(window, area);
+  if (rows.First >= rows.Last || area.Right <= area.Left) return;
+  const std::size_t offset = 3 * static_cast<std::size_t>(area.Left);
+  const std::size_t bytes = 3 * static_cast<std::size_t>(area.Right - area.Left);
+  const std::uint8_t pattern[3] = {Blue(colour), Green(colour), Red(colour)};
+  const bool grey = pattern[0] == pattern[1] && pattern[1] == pattern[2];
+  const std::uint8_t* first = window.Row(rows.First) + offset;
+  for (int y = rows.First; y < rows.Last; ++y) {
+    std::uint8_t* row = window.Row(y) + offset;
+    if (grey) {
+      std::memset(row, pattern[0], bytes);
+    } else if (y == rows.First) {
+      for (std::size_t i = 0; i < bytes; i += 3) std::memcpy(row + i, pattern, 3);
+    } else {
+      std::memcpy(row, first, bytes);
+    }
+  }
+}
 
 void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
               int sourceY) {
@@ -138,60 +146,35 @@ void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& sou
 }
 
 void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
-                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY,
-                    const TColor* key) {
+                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
   // Sprite coordinates of what is to be drawn.
   const int originX = area.Left - sourceX, originY = area.Top - sourceY;
   const int firstRow = rows.First - originY, lastRow = rows.Last - originY;
   const int x0 = area.Left - originX, x1 = area.Right - originX;
-  // Locals throughout: the stores may alias anything, so values read
-  // through the parameters would be reloaded for every run. Row r of the
-  // sprite lands on row originY + r of the window; both are stored bottom-up.
-  const std::uint8_t* const spriteData = sprite.Data;
-  const auto spriteStride = static_cast<std::ptrdiff_t>(sprite.RowSize);
-  const int spriteLast = sprite.Height - 1;
-  std::uint8_t* const windowData = window.Data;
-  const auto windowStride = static_cast<std::ptrdiff_t>(window.RowSize);
-  const int windowLast = window.Bottom - 1 - originY;
   auto run = std::lower_bound(runs.begin(), runs.end(), firstRow,
                               [](const TOpaqueRun& r, int row) { return r.Row < row; });
-  for (const auto end = runs.end(); run != end && run->Row < lastRow; ++run) {
+  for (; run != runs.end() && run->Row < lastRow; ++run) {
     const int first = std::max(run->Start, x0), last = std::min(run->End, x1);
     if (first >= last) continue;
-    const std::uint8_t* s = spriteData + (spriteLast - run->Row) * spriteStride;
-    std::uint8_t* row = windowData + (windowLast - run->Row) * windowStride;
-    if (!key) {
-      MoveBytes(row + 3 * (originX + first), s + 3 * first,
-                3 * static_cast<std::size_t>(last - first));
-      continue;
-    }
-    ForEachStretchWithoutKey(s, first, last, *key, [&](int start, int stop) {
+    const std::uint8_t* s = sprite.Row(run->Row);
+    std::uint8_t* row = window.Row(originY + run->Row);
+    ForEachStretchWithoutKey(s, first, last, key, [&](int start, int stop) {
       MoveBytes(row + 3 * (originX + start), s + 3 * start,
                 3 * static_cast<std::size_t>(stop - start));
     });
   }
 }
 
-std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
-                                       const std::vector<TOpaqueRun>& runs, TColor key) {
-  std::vector<TOpaqueRun> out;
-  for (const TOpaqueRun& run : runs)
-    ForEachStretchWithoutKey(sprite.Row(run.Row), run.Start, run.End, key, [&](int start, int end) {
-      out.push_back({run.Row, start, end});
-    });
-  return out;
-}
-
 TSpriteSpans SpansWithoutKey(const TPixelView& sprite, int width,
                              const std::vector<TOpaqueRun>& runs, TColor key) {
+  const std::vector<TOpaqueRun> stretches = RunsWithoutKey(sprite, runs, key);
   TSpriteSpans spans;
   spans.Width = width;
-  spans.Runs = RunsWithoutKey(sprite, runs, key);
   spans.RowFirst.assign(static_cast<std::size_t>(sprite.Height) + 1, 0);
-  spans.Spans.reserve(spans.Runs.size());
-  for (const TOpaqueRun& run : spans.Runs) {
+  spans.Spans.reserve(stretches.size());
+  for (const TOpaqueRun& run : stretches) {
     spans.Spans.push_back({3 * static_cast<std::uint32_t>(run.Start),
                            3 * static_cast<std::uint32_t>(run.End - run.Start)});
     ++spans.RowFirst[static_cast<std::size_t>(run.Row) + 1];
@@ -201,32 +184,56 @@ TSpriteSpans SpansWithoutKey(const TPixelView& sprite, int width,
   return spans;
 }
 
+namespace {
+
+// Row by row from sprite row first to last - 1, each span cut to the bytes
+// drawFrom ... drawTo - 1 of the row, which land on `to` onward. A draw cut
+// at neither side keeps whole spans and skips the cutting.
+template <bool kCut>
+void CopySpans(const TSpriteSpans& spans, int first, int last, const std::uint8_t* from,
+               std::ptrdiff_t fromStep, std::uint8_t* to, std::ptrdiff_t toStep,
+               std::uint32_t drawFrom, std::uint32_t drawTo) {
+  const std::uint32_t* rowFirst = spans.RowFirst.data();
+  const TSpriteSpans::TSpan* all = spans.Spans.data();
+  for (int r = first;;) {
+    for (const TSpriteSpans::TSpan *span = all + rowFirst[r], *end = all + rowFirst[r + 1];
+         span != end; ++span) {
+      if constexpr (kCut) {
+        const std::uint32_t begin = std::max(span->Offset, drawFrom);
+        const std::uint32_t stop = std::min(span->Offset + span->Bytes, drawTo);
+        if (begin < stop) MoveBytes(to + (begin - drawFrom), from + begin, stop - begin);
+      } else {
+        MoveBytes(to + span->Offset, from + span->Offset, span->Bytes);
+      }
+    }
+    if (++r == last) break;
+    // No step past the last row: that would point outside the pictures.
+    from -= fromStep;
+    to -= toStep;
+  }
+}
+
+}  // namespace
+
 void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
                      const TSpriteSpans& spans, int sourceX, int sourceY) {
-  if (sourceX > 0 || area.Right - area.Left < spans.Width) {
-    DrawSpriteArea(window, area, sprite, spans.Runs, sourceX, sourceY, nullptr);
-    return;
-  }
   const TRows rows = RowsInWindow(window, area);
-  if (rows.First >= rows.Last) return;
+  if (rows.First >= rows.Last || area.Right <= area.Left) return;
   // Whole rows of the sprite, from the first the window holds: sprite row r
-  // lands on the window's row originY + r, both stored bottom-up.
+  // lands on the window's row originY + r, both stored bottom-up. Sprite
+  // column sourceX lands on the area's left column.
   const int originY = area.Top - sourceY;
   const int first = rows.First - originY, last = rows.Last - originY;
   const std::uint8_t* from = sprite.Row(first);
   std::uint8_t* to = window.Row(rows.First) + 3 * static_cast<std::size_t>(area.Left);
   const auto fromStep = static_cast<std::ptrdiff_t>(sprite.RowSize);
   const auto toStep = static_cast<std::ptrdiff_t>(window.RowSize);
-  const std::uint32_t* rowFirst = spans.RowFirst.data();
-  const TSpriteSpans::TSpan* all = spans.Spans.data();
-  for (int r = first;;) {
-    for (const TSpriteSpans::TSpan *span = all + rowFirst[r], *end = all + rowFirst[r + 1];
-         span != end; ++span)
-      MoveBytes(to + span->Offset, from + span->Offset, span->Bytes);
-    if (++r == last) break;
-    // No step past the last row: that would point outside the pictures.
-    from -= fromStep;
-    to -= toStep;
+  const auto drawFrom = 3 * static_cast<std::uint32_t>(sourceX);
+  const auto drawTo = 3 * static_cast<std::uint32_t>(sourceX + area.Right - area.Left);
+  if (sourceX > 0 || area.Right - area.Left < spans.Width) {
+    CopySpans<true>(spans, first, last, from, fromStep, to, toStep, drawFrom, drawTo);
+  } else {
+    CopySpans<false>(spans, first, last, from, fromStep, to, toStep, drawFrom, drawTo);
   }
 }
 

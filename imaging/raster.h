@@ -50,15 +50,9 @@ void FillArea(const TRowWindow& window, const TArea& area, TColor colour);
 void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
               int sourceY);
 // Copies the sprite's pixels within its opaque runs, except those of the key
-// colour; with no key, every pixel of the runs. The runs come in row order.
+// colour. The runs come in row order.
 void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
-                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY,
-                    const TColor* key);
-// The parts of runs whose pixels are not of the key colour: drawing a sprite
-// many times with one key then copies whole runs without looking at pixels.
-std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
-                                       const std::vector<TOpaqueRun>& runs, TColor key);
-
+                    const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key);
 // A sprite's stretches without its key colour, made ready to be drawn many
 // times: row by row, as byte offsets and lengths within the row.
 struct TSpriteSpans {
@@ -68,11 +62,11 @@ struct TSpriteSpans {
   int Width = 0;
   std::vector<std::uint32_t> RowFirst;  // row r's spans: RowFirst[r] ... RowFirst[r + 1] - 1
   std::vector<TSpan> Spans;
-  std::vector<TOpaqueRun> Runs;  // the same stretches, for a draw cut at a side
 };
 TSpriteSpans SpansWithoutKey(const TPixelView& sprite, int width,
                              const std::vector<TOpaqueRun>& runs, TColor key);
-// As DrawSpriteArea with the key the spans were made for.
+// As DrawSpriteArea with the key the spans were made for; a draw may be cut
+// at any side.
 void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
                      const TSpriteSpans& spans, int sourceX, int sourceY);
 
