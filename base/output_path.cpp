@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/errors.h"
@@ -13,9 +14,12 @@
 namespace base {
 namespace {
 
-bool BeginsLikeAPicture(const std::string& path) {
+// A regular file: an old picture when it is empty or begins with "BM". One
+// that is gone by the time it is opened (another run deleted it) is nothing;
+// one that cannot be read is kept, as nothing says it is a picture.
+TOutputKind RegularFileKind(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == ENOENT ? TOutputKind::Nothing : TOutputKind::NotAPicture;
   char head[2] = {};
   ssize_t got = 0;
   while (got < 2) {
@@ -24,7 +28,8 @@ bool BeginsLikeAPicture(const std::string& path) {
     got += n;
   }
   ::close(fd);
-  return got == 0 || (got == 2 && head[0] == 'B' && head[1] == 'M');
+  const bool picture = got == 0 || (got == 2 && head[0] == 'B' && head[1] == 'M');
+  return picture ? TOutputKind::OldPicture : TOutputKind::NotAPicture;
 }
 
 bool IsDescriptorPath(const std::string& target) {
@@ -54,8 +59,7 @@ TOutputKind ClassifyOutputPath(const std::string& path) {
   struct stat own {};
   if (path.empty() || ::lstat(path.c_str(), &own) != 0) return TOutputKind::Nothing;
   if (S_ISDIR(own.st_mode)) return TOutputKind::Folder;
-  if (S_ISREG(own.st_mode))
-    return BeginsLikeAPicture(path) ? TOutputKind::OldPicture : TOutputKind::NotAPicture;
+  if (S_ISREG(own.st_mode)) return RegularFileKind(path);
   if (!S_ISLNK(own.st_mode)) return TOutputKind::Stream;
   if (LinksToDescriptor(path)) return TOutputKind::Stream;
   struct stat target {};

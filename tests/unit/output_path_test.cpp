@@ -5,8 +5,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "base/errors.h"
 #include "base/output_path.h"
@@ -138,3 +140,30 @@ TEST(OutputPath, DashIsStandardOutputAndNeverCleared) {
 }
 
 }  // namespace
+
+// Another run may delete an old picture between the look at the path and the
+// reading of its first bytes: a picture that is gone is nothing to keep.
+TEST(OutputPath, APictureDeletedMeanwhileIsNotKept) {
+  TScratchDir dir;
+  const std::string out = dir / "out.bmp";
+  const std::string scratch = dir / "next";
+  std::atomic<bool> stop = false;
+  std::thread other([&] {
+    while (!stop) {
+      WriteBytes(scratch, "BM picture");
+      ::rename(scratch.c_str(), out.c_str());
+      ::unlink(out.c_str());
+    }
+  });
+  int refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    try {
+      base::ClearOutputPath(out);
+    } catch (const base::ENotAPictureError&) {
+      ++refused;
+    }
+  }
+  stop = true;
+  other.join();
+  EXPECT_EQ(refused, 0);
+}
