@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The exception kinds the widget layer and the units raise. The application's
 // error handler reports any of them by its message.
@@ -10,7 +11,17 @@ namespace base {
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A line of detail shown after the message, when not empty: which file, and
+  // the system's reason.
+  std::string Note;
 };
+
+// Raises error with note as its line of detail.
+template <class E>
+[[noreturn]] void RaiseWithNote(E error, std::string note) {
+  error.Note = std::move(note);
+  throw error;
+}
 
 // An open, read or close of a file failed; ErrorCode is the run-time error number.
 class EInOutError : public Exception {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "widgets/dialogs.h"
 #include "widgets/timer.h"
 
@@ -48,6 +49,8 @@ bool TApplication::Terminated() const {
 void TApplication::HandleException(const std::exception& error) {
   ExitCode = 1;
   widgets::MessageDlg(error.what(), widgets::mtError, widgets::Buttons(widgets::mbOK));
+  if (const auto* own = dynamic_cast<const base::Exception*>(&error); own && !own->Note.empty())
+    widgets::ShowNote(own->Note);
   Terminate();
 }
 
