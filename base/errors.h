@@ -67,6 +67,13 @@ class ETerminalOutputError : public Exception {
   using Exception::Exception;
 };
 
+// A picture that would be written to a block device, or to a character
+// device that keeps what it is given.
+class EDeviceOutputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // An index outside a list.
 class EListError : public Exception {
  public:

@@ -13,6 +13,8 @@
 
 #include "base/errors.h"
 #include "base/output_path.h"
+#include "base/output_target.h"
+#include "base/scratch_cleanup.h"
 #include "base/text.h"
 
 namespace base {
@@ -38,9 +40,12 @@ int WriteFully(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
+// How messages name the output: a path in quotes, "-" as standard output.
 std::string Quoted(const std::string& path) {
-  return "\"" + path + "\"";
+  return IsStandardStream(path) ? std::string("standard output") : "\"" + path + "\"";
 }
+
+bool gUnnamedFiles = true;
 
 // The scratch name beside path: ".<name>-" and six random letters.
 std::string ScratchName(const std::string& path) {
@@ -68,18 +73,26 @@ void SetWriteFunctionForTesting(TWriteFunction write) {
   gWrite = write;
 }
 
+void SetUnnamedFilesForTesting(bool allowed) {
+  gUnnamedFiles = allowed;
+}
+
 TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
-  switch (ClassifyOutputPath(path)) {
+  // The path is judged again here, on what is there now: the map was read
+  // since it was cleared.
+  const TOutputTarget target = TOutputTarget::Inspect(path);
+  RefuseUnusableOutput(path, target);
+  switch (target.Kind()) {
     case TOutputKind::StandardOutput:
-      FFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-      if (FFd < 0) FailCreate(errno);
-      return;
+    case TOutputKind::OwnStream:
     case TOutputKind::Stream:
-      FFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      FFd = target.OpenForWriting();
       if (FFd < 0) FailCreate(errno);
       return;
     case TOutputKind::Folder:
       FailCreate(EISDIR);
+    case TOutputKind::ProtectedPicture:
+      FailCreate(EACCES, Quoted(path) + " is write-protected; it is left as it is");
     default:
       break;
   }
@@ -90,20 +103,24 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
     return;
   }
   const int error = errno;
-  if (FolderRefusesNewFiles(error)) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      FFd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-      if (FFd >= 0) {
-        FMode = TMode::InPlace;
-        return;
-      }
+  // A folder that takes no new file: an old picture of this user's is
+  // rewritten in place, and nothing else.
+  if (FolderRefusesNewFiles(error) && target.Kind() == TOutputKind::OldPicture) {
+    std::string why;
+    FFd = OpenOldPictureInPlace(path, why);
+    if (FFd >= 0) {
+      FMode = TMode::InPlace;
+      return;
     }
+    FailCreate(error, why.empty() ? std::string()
+                                  : Quoted(path) + " is not rewritten in place: " + why +
+                                        "; it is left as it is");
   }
   FailCreate(error);
 }
 
 bool TOutputFile::OpenUnnamed() {
+  if (!gUnnamedFiles) return false;
   FFd = ::open(FolderOf(FPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (FFd < 0) return false;
   FMode = TMode::Unnamed;
@@ -116,6 +133,7 @@ int TOutputFile::OpenScratch() {
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       FScratchPath = name;
+      WatchScratchFile(name);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -136,13 +154,20 @@ void TOutputFile::Discard() noexcept {
   }
   FFd = -1;
   if (!FScratchPath.empty()) ::unlink(FScratchPath.c_str());
+  DropScratchName();
+}
+
+void TOutputFile::DropScratchName() noexcept {
+  if (!FScratchPath.empty()) ForgetScratchFile();
   FScratchPath.clear();
 }
 
-void TOutputFile::FailCreate(int error) {
+void TOutputFile::FailCreate(int error, const std::string& note) {
   Discard();
   FDone = true;  // nothing left to clean up
-  throw EFCreateError("Unable to create file " + Quoted(FPath) + ": " + std::strerror(error));
+  EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + std::strerror(error));
+  failure.Note = note;
+  throw failure;
 }
 
 void TOutputFile::FailWrite(int error) {
@@ -156,11 +181,11 @@ void TOutputFile::Write(const void* data, std::size_t size) {
 }
 
 // Copies the finished file into the one at the path, for a folder that lets
-// the file be written but not replaced (sticky, or read-only for this user).
-bool TOutputFile::CopyInPlace() {
-  struct stat st {};
-  if (::lstat(FPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const int target = ::open(FPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+// the file be written but not replaced (sticky, or read-only for this user);
+// only an old picture of this user's is rewritten so. False, with why set,
+// when the file is not one.
+bool TOutputFile::CopyInPlace(std::string& why) {
+  const int target = OpenOldPictureInPlace(FPath, why);
   if (target < 0) return false;
   std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
   off_t at = 0;
@@ -198,7 +223,10 @@ void TOutputFile::LinkUnnamed() {
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     const std::string name = ScratchName(FPath);
     error = link(name);
-    if (error == 0) FScratchPath = name;
+    if (error == 0) {
+      FScratchPath = name;
+      WatchScratchFile(name);
+    }
   }
   if (error != 0) FailCreate(error);
   ReplaceTarget();
@@ -206,13 +234,19 @@ void TOutputFile::LinkUnnamed() {
 
 void TOutputFile::ReplaceTarget() {
   if (::rename(FScratchPath.c_str(), FPath.c_str()) == 0) {
-    FScratchPath.clear();
+    DropScratchName();
     return;
   }
   const int error = errno;
-  if (!(FolderRefusesNewFiles(error) && CopyInPlace())) FailCreate(error);
+  std::string why;
+  if (!FolderRefusesNewFiles(error))
+    FailCreate(error);
+  else if (!CopyInPlace(why))
+    FailCreate(error, why.empty() ? std::string()
+                                  : Quoted(FPath) + " is not rewritten in place: " + why +
+                                        "; it is left as it is");
   ::unlink(FScratchPath.c_str());
-  FScratchPath.clear();
+  DropScratchName();
 }
 
 void TOutputFile::Commit() {

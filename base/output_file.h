@@ -15,11 +15,15 @@ namespace base {
 // - where the file system has no unnamed files, or the name was taken
 //   meanwhile (two runs writing one output), a scratch file named
 //   ".<name>-XXXXXX" beside the target is renamed over it instead;
-// - a device, pipe or open descriptor at the path, and "-" (standard output),
-//   are written through directly and never replaced;
+// - a pipe, socket or discarding device at the path or reached through links,
+//   a link to the run's own standard output, and "-" (standard output), are
+//   written through directly and never replaced; the file written to is the
+//   one that was judged, whatever is at the path by then;
+// - terminals, block devices and other character devices are refused;
 // - where the folder takes no new file, or lets the file at the path be
-//   written but not replaced (a read-only or sticky folder), that file is
-//   rewritten in place.
+//   written but not replaced (a read-only or sticky folder), an old picture
+//   of this user's with a single link is rewritten in place; a run killed
+//   then leaves it partly written.
 class TOutputFile {
  public:
   // Raises EFCreateError naming the path when the file cannot be created.
@@ -40,9 +44,11 @@ class TOutputFile {
   int OpenScratch();
   void LinkUnnamed();
   void ReplaceTarget();
-  bool CopyInPlace();
+  bool CopyInPlace(std::string& why);
   void Discard() noexcept;
-  [[noreturn]] void FailCreate(int error);
+  void DropScratchName() noexcept;
+  // Raises EFCreateError naming the path, with note as its line of detail.
+  [[noreturn]] void FailCreate(int error, const std::string& note = std::string());
   [[noreturn]] void FailWrite(int error);
 
   std::string FPath;
@@ -56,5 +62,9 @@ class TOutputFile {
 // part-way. Pass nullptr to restore it.
 using TWriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 void SetWriteFunctionForTesting(TWriteFunction write);
+
+// With false, TOutputFile acts as on a file system without unnamed files and
+// writes through a named scratch file. Pass true to restore it.
+void SetUnnamedFilesForTesting(bool allowed);
 
 }  // namespace base

@@ -1,76 +1,60 @@
 #include "base/output_path.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/errors.h"
-#include "base/text.h"
 
 namespace base {
-namespace {
 
-// A regular file: an old picture when it is empty or begins with "BM". One
-// that is gone by the time it is opened (another run deleted it) is nothing;
-// one that cannot be read is kept, as nothing says it is a picture.
-TOutputKind RegularFileKind(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? TOutputKind::Nothing : TOutputKind::NotAPicture;
-  char head[2] = {};
-  ssize_t got = 0;
-  while (got < 2) {
-    const ssize_t n = ::read(fd, head + got, static_cast<std::size_t>(2 - got));
-    if (n <= 0) break;
-    got += n;
+bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize) {
+  if (headSize == 0) return true;  // an empty file, as a run killed at once leaves
+  static const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (headSize >= sizeof kPngSignature &&
+      std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0)
+    return true;
+  if (headSize < kOldPictureHeadSize || head[0] != 'B' || head[1] != 'M') return false;
+  // The information header's size at offset 14 tells its version.
+  switch (GetLE32(head + 14)) {
+    case 12:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+      return true;
+    default:
+      return false;
   }
-  ::close(fd);
-  const bool picture = got == 0 || (got == 2 && head[0] == 'B' && head[1] == 'M');
-  return picture ? TOutputKind::OldPicture : TOutputKind::NotAPicture;
 }
-
-bool IsDescriptorPath(const std::string& target) {
-  return target.rfind("/proc/", 0) == 0 || target.rfind("/dev/fd/", 0) == 0;
-}
-
-// Follows the chain of links from path; true when one of them leads into a
-// process's open descriptors, whatever those name now.
-bool LinksToDescriptor(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
-    if (n < 0) return false;
-    std::string target(buffer, static_cast<std::size_t>(n));
-    if (target.empty()) return false;
-    if (target[0] != '/') target = FolderOf(path) + "/" + target;
-    if (IsDescriptorPath(target)) return true;
-    path = target;
-  }
-  return false;
-}
-
-}  // namespace
 
 TOutputKind ClassifyOutputPath(const std::string& path) {
-  if (IsStandardStream(path)) return TOutputKind::StandardOutput;
-  struct stat own {};
-  if (path.empty() || ::lstat(path.c_str(), &own) != 0) return TOutputKind::Nothing;
-  if (S_ISDIR(own.st_mode)) return TOutputKind::Folder;
-  if (S_ISREG(own.st_mode)) return RegularFileKind(path);
-  if (!S_ISLNK(own.st_mode)) return TOutputKind::Stream;
-  if (LinksToDescriptor(path)) return TOutputKind::Stream;
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return TOutputKind::FileLink;
-  return S_ISDIR(target.st_mode) ? TOutputKind::Folder : TOutputKind::Stream;
+  return TOutputTarget::Inspect(path).Kind();
+}
+
+void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) {
+  const TOutputKind kind = target.Kind();
+  if (kind != TOutputKind::Terminal && kind != TOutputKind::BlockDevice &&
+      kind != TOutputKind::OtherDevice)
+    return;
+  const std::string text = "Output file \"" + path + "\" is " +
+                           (target.ThroughLink() ? "a link to " : "") + target.What() +
+                           "; no picture is written to it";
+  if (kind == TOutputKind::Terminal) throw ETerminalOutputError(text);
+  throw EDeviceOutputError(text);
 }
 
 void ClearOutputPath(const std::string& path) {
-  switch (ClassifyOutputPath(path)) {
+  const TOutputTarget target = TOutputTarget::Inspect(path);
+  RefuseUnusableOutput(path, target);
+  switch (target.Kind()) {
     case TOutputKind::OldPicture:
     case TOutputKind::FileLink:
+      // Removes a name only: whatever another user swapped in meanwhile keeps
+      // its bytes, and the file a link reached is never opened.
       ::unlink(path.c_str());
       break;
     case TOutputKind::NotAPicture:

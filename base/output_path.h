@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/output_target.h"
+
 // What an output path names before a picture is written to it, and clearing
 // it of an old picture.
 namespace base {
@@ -13,24 +15,19 @@ inline bool IsStandardStream(const std::string& path) {
   return path == kStandardStream;
 }
 
-enum class TOutputKind {
-  Nothing,         // no entry at the path, or the empty path
-  StandardOutput,  // "-"
-  OldPicture,      // a regular file that is empty or begins with "BM"
-  FileLink,        // a symbolic link that dangles or reaches a regular file
-  NotAPicture,     // any other regular file: never deleted, never written
-  Stream,          // a device, pipe or socket, a link to one, or a link to an
-                   // open descriptor (/proc/self/fd/N): written through
-  Folder,          // a folder, or a link to one
-};
-
 TOutputKind ClassifyOutputPath(const std::string& path);
 
 // Deletes an old picture (or a link to a file) at path before the map is read,
 // so that a failed run leaves no stale picture that a caller could take for
-// its result. Anything else is left as it is; a failed deletion is not
-// reported. Raises ENotAPictureError for a regular file that is not a picture.
+// its result. A write-protected picture and anything else are left as they
+// are; a failed deletion is not reported. Raises ENotAPictureError for a
+// regular file that is not a picture, and the errors of RefuseUnusableOutput.
 void ClearOutputPath(const std::string& path);
+
+// Raises ETerminalOutputError for a terminal and EDeviceOutputError for a
+// block device or a character device that does not discard, whether named or
+// reached through links: nothing is ever written to them.
+void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target);
 
 // Raises ETerminalOutputError when the picture would go to standard output
 // and that is a terminal.

@@ -243,23 +243,38 @@ TEST(KilledRun, LeavesNothingBehind) {
 }
 
 // A folder that takes no new file, run as an ordinary user: the old picture
-// cannot be deleted, so the new one is written into it in place.
-TEST(ClosedFolder, AnOldPictureIsRewrittenInPlace) {
+// cannot be deleted, so the new one is written into it in place, but only
+// when it is that user's own, has a single link and may be written by its
+// owner. Anything else is kept, and the run fails naming the reason.
+TEST(ClosedFolder, OnlyTheUsersOwnPictureIsRewrittenInPlace) {
   const bool root = ::geteuid() == 0;
   constexpr int kNobody = 65534;
+  const std::string refused = "kelvane: Unable to create file \"out.bmp\": ";
   struct Case {
     const char* name;
     mode_t folderMode;
-    bool needsRoot;  // to make a picture that the user does not own
+    bool ownedByUser;  // else by root: needs root to make
+    mode_t pictureMode;
+    bool secondLink;
+    std::string note;  // empty: rewritten in place
   };
-  for (const Case& c :
-       {Case{"read-only folder", 0555, false}, Case{"sticky folder", 01777, true}}) {
+  const Case cases[] = {
+      {"read-only folder", 0555, true, 0644, false, ""},
+      {"another user's picture", 0555, false, 0666, false, "it belongs to another user"},
+      {"another user's picture, sticky folder", 01777, false, 0666, false,
+       "it belongs to another user"},
+      {"a picture with two links", 0555, true, 0644, true, "it has more than one link"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsRoot && !root) continue;
+    if (!c.ownedByUser && !root) continue;
     TScratchDir dir;
     NumberedMap(9, 7).WriteTo(dir / "m.map");
     testing_support::WriteOldPicture(dir / "out.bmp");
-    ::chmod((dir / "out.bmp").c_str(), 0666);
+    ::chmod((dir / "out.bmp").c_str(), c.pictureMode);
+    if (c.secondLink) fs::create_hard_link(dir / "out.bmp", dir / "other.bmp");
+    if (root && c.ownedByUser && ::chown((dir / "out.bmp").c_str(), kNobody, kNobody) != 0)
+      GTEST_SKIP() << "cannot give the picture to another user";
     ::chmod(dir.Path().c_str(), c.folderMode);
     TStreamsRun run;
     if (root) run.User = kNobody;
@@ -267,12 +282,24 @@ TEST(ClosedFolder, AnOldPictureIsRewrittenInPlace) {
     ::chmod(dir.Path().c_str(), 0700);
     if (r.ExitStatus == 126 || r.ExitStatus == 127)
       GTEST_SKIP() << "cannot run the program as another user";
-    EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
-    EXPECT_EQ(r.Stderr, "");
-    const auto picture = testing_support::ReadPicture(dir / "out.bmp");
-    EXPECT_TRUE(picture.Valid);
-    EXPECT_EQ(picture.Width, 8 * 16);
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"m.map", "out.bmp"}));
+    std::vector<std::string> entries{"m.map", "out.bmp"};
+    if (c.secondLink) entries.insert(entries.begin() + 1, "other.bmp");
+    EXPECT_EQ(Entries(dir.Path()), entries);
+    if (c.note.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+      EXPECT_EQ(r.Stderr, "");
+      const auto picture = testing_support::ReadPicture(dir / "out.bmp");
+      EXPECT_TRUE(picture.Valid);
+      EXPECT_EQ(picture.Width, 8 * 16);
+    } else {
+      EXPECT_EQ(r.ExitStatus, 1);
+      EXPECT_EQ(r.Stderr.rfind(refused, 0), 0u) << r.Stderr;
+      EXPECT_NE(r.Stderr.find("\nkelvane: \"out.bmp\" is not rewritten in place: " + c.note +
+                              "; it is left as it is\n"),
+                std::string::npos)
+          << r.Stderr;
+      testing_support::ExpectFile(dir / "out.bmp", testing_support::TAfter::Old);
+    }
   }
 }
 

@@ -15,9 +15,10 @@ namespace testing_support {
 enum class TAfter { Absent, Old, Picture, Folder, Link };
 
 // The bytes of an "old picture" that a run either leaves alone or deletes:
-// it begins as every picture does, with "BM".
+// the start of a BMP file, cut short after its information header's size.
 inline const std::vector<std::uint8_t>& OldPictureBytes() {
-  static const std::vector<std::uint8_t> bytes = {'B', 'M', 'o', 'l', 'd'};
+  static const std::vector<std::uint8_t> bytes = {'B', 'M', 58, 0,  0, 0, 0, 0,   0,   0,  54,
+                                                  0,   0,   0,  40, 0, 0, 0, 'o', 'l', 'd'};
   return bytes;
 }
 

@@ -25,6 +25,7 @@
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/device_nodes.h"
+#include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
@@ -210,7 +211,7 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   TScratchDir dir;
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
+  testing_support::WriteOldPicture(dir / "out.bmp");
   std::vector<std::string> args =
       GetParam() == umain::KelvaneRun
           ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp",

@@ -12,6 +12,7 @@
 
 #include "base/errors.h"
 #include "base/output_path.h"
+#include "support/files_after.h"
 #include "support/map_bytes.h"
 
 namespace {
@@ -38,8 +39,33 @@ TEST(OutputPath, KindsAndClearing) {
       {"nothing", [](const TScratchDir&) {}, TOutputKind::Nothing, false},
       {"empty file", [](const TScratchDir& d) { WriteBytes(d / "out", ""); },
        TOutputKind::OldPicture, true},
-      {"old picture", [](const TScratchDir& d) { WriteBytes(d / "out", "BM old"); },
+      {"old picture", [](const TScratchDir& d) { testing_support::WriteOldPicture(d / "out"); },
        TOutputKind::OldPicture, true},
+      {"old picture cut after 18 bytes",
+       [](const TScratchDir& d) {
+         WriteBytes(d / "out", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x7c\0\0\0", 18));
+       },
+       TOutputKind::OldPicture, true},
+      {"PNG picture",
+       [](const TScratchDir& d) { WriteBytes(d / "out", "\x89PNG\r\n\x1a\n and the rest"); },
+       TOutputKind::OldPicture, true},
+      {"write-protected picture",
+       [](const TScratchDir& d) {
+         testing_support::WriteOldPicture(d / "out");
+         ::chmod((d / "out").c_str(), 0444);
+       },
+       TOutputKind::ProtectedPicture, false},
+      {"text that begins BM",
+       [](const TScratchDir& d) { WriteBytes(d / "out", "BMW service log\n"); },
+       TOutputKind::NotAPicture, false},
+      {"BM with an unknown header size",
+       [](const TScratchDir& d) {
+         WriteBytes(d / "out", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x29\0\0\0", 18));
+       },
+       TOutputKind::NotAPicture, false},
+      {"PNG signature cut short",
+       [](const TScratchDir& d) { WriteBytes(d / "out", "\x89PNG\r\n"); }, TOutputKind::NotAPicture,
+       false},
       {"one byte B", [](const TScratchDir& d) { WriteBytes(d / "out", "B"); },
        TOutputKind::NotAPicture, false},
       {"map", [](const TScratchDir& d) { TMapBytes(4, 4).WriteTo(d / "out"); },
@@ -70,17 +96,17 @@ TEST(OutputPath, KindsAndClearing) {
          fs::create_symlink(d / "p", d / "out");
        },
        TOutputKind::Stream, false},
-      // Standard error of the test is whatever the runner made it, a file
-      // among others: a link to a descriptor counts as a stream all the same.
-      {"link to an open descriptor",
+      // Standard error of the test is whatever the runner made it: a link
+      // that reaches it is the run's own stream, whatever kind of file it is.
+      {"link to standard error",
        [](const TScratchDir& d) { fs::create_symlink("/proc/self/fd/2", d / "out"); },
-       TOutputKind::Stream, false},
-      {"link to a link to a descriptor",
+       TOutputKind::OwnStream, false},
+      {"link to a link to standard error",
        [](const TScratchDir& d) {
          fs::create_symlink("/proc/self/fd/2", d / "fd2");
          fs::create_symlink("fd2", d / "out");
        },
-       TOutputKind::Stream, false},
+       TOutputKind::OwnStream, false},
       {"socket",
        [](const TScratchDir& d) {
          const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -150,7 +176,7 @@ TEST(OutputPath, APictureDeletedMeanwhileIsNotKept) {
   std::atomic<bool> stop = false;
   std::thread other([&] {
     while (!stop) {
-      WriteBytes(scratch, "BM picture");
+      testing_support::WriteOldPicture(scratch);
       ::rename(scratch.c_str(), out.c_str());
       ::unlink(out.c_str());
     }

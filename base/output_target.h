@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What an output path names, judged once on what was opened there, never on
+// the path looked at again: another user can swap the entry at any moment,
+// so every decision and every write go to the descriptor that was judged.
+namespace base {
+
+enum class TOutputKind {
+  Nothing,           // no entry at the path, or the empty path
+  StandardOutput,    // "-"
+  OldPicture,        // a regular file that holds an old picture (IsOldPictureHead)
+  ProtectedPicture,  // an old picture whose owner may not write it: kept
+  FileLink,          // a link that dangles or reaches a file that is not a stream:
+                     // the link itself is replaced, what it reaches never opened
+  NotAPicture,       // any other regular file: never deleted, never written
+  Stream,            // a pipe, a socket, or a discarding device (null, zero, full),
+                     // named or reached through links: written through
+  OwnStream,         // a link that reaches the run's own standard output (or
+                     // error): the picture goes to that descriptor itself
+  Folder,            // a folder, or a link to one
+  Terminal,          // a terminal, named or reached through links: refused
+  BlockDevice,       // refused: a picture never goes onto a disk
+  OtherDevice,       // any other character device: refused
+};
+
+// True for the first bytes of a file that an earlier run may have left: none
+// at all (an empty file), a BMP file header with a known information header
+// size, or the PNG signature. headSize is how many bytes were read, up to
+// kOldPictureHeadSize.
+constexpr std::size_t kOldPictureHeadSize = 18;
+bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize);
+
+// An open descriptor that is closed with its owner.
+class TFileHandle {
+ public:
+  TFileHandle() = default;
+  explicit TFileHandle(int fd) : FFd(fd) {}
+  ~TFileHandle();
+  TFileHandle(TFileHandle&& other) noexcept : FFd(other.Release()) {}
+  TFileHandle& operator=(TFileHandle&& other) noexcept;
+  int Get() const { return FFd; }
+  int Release() noexcept {
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+  }
+  explicit operator bool() const { return FFd >= 0; }
+
+ private:
+  int FFd = -1;
+};
+
+class TOutputTarget {
+ public:
+  // Looks at path once. Never raises: a refusal is a kind.
+  static TOutputTarget Inspect(const std::string& path);
+
+  TOutputKind Kind() const { return FKind; }
+  // The entry at the path is a link (the kind is of what it reaches).
+  bool ThroughLink() const { return FThroughLink; }
+  // For the refused kinds: what it is, for a message ("a block device (7:0)").
+  std::string What() const;
+
+  // For StandardOutput, OwnStream and Stream: a new descriptor for writing
+  // to exactly what was judged, blocking, closed on exec; -1 with errno set
+  // when it cannot be had.
+  int OpenForWriting() const;
+
+ private:
+  TOutputKind FKind = TOutputKind::Nothing;
+  bool FThroughLink = false;
+  unsigned FMajor = 0, FMinor = 0;  // the device's numbers
+  int FStandardFd = -1;             // StandardOutput, OwnStream: 1 or 2
+  TFileHandle FHandle;              // Stream: a handle on the judged file itself
+  // What was judged, to make sure a file opened again is still it.
+  std::string FPath;
+  std::uint64_t FDevice = 0, FInode = 0;
+  bool FFifo = false;
+  int FError = 0;  // why a link that names a descriptor reaches nothing
+};
+
+// Opens an old picture at path to rewrite it in place, for a folder that takes
+// no new file. Only a regular file with a single link, owned by the user who
+// runs the program, writable by its owner and still an old picture once open
+// is taken; it is then emptied. On refusal: -1, errno set, and why names the
+// reason for a note ("... belongs to another user").
+int OpenOldPictureInPlace(const std::string& path, std::string& why);
+
+}  // namespace base
