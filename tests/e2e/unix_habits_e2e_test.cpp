@@ -1,5 +1,6 @@
 // The programs among ordinary command-line habits: swapped arguments, links
 // and pipes, "-" for the standard streams, help and version, a kill half-way.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +160,44 @@ TEST_P(EachProgram, ALinkToAStreamIsWrittenThroughAndKept) {
   EXPECT_EQ(fs::read_symlink(dir / "stdout"), "/proc/self/fd/1");
 }
 
+// Through a link to standard output the picture goes to that descriptor as
+// it was opened: a log opened for appending keeps its lines and gets the
+// picture after them.
+TEST_P(EachProgram, ALinkToStandardOutputKeepsItsAppendMode) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  TMapBytes(0, 0).CutTo(0).Raw({'l', 'o', 'g', '\n'}).WriteTo(dir / "app.log");
+  fs::create_symlink("/proc/self/fd/1", dir / "out.bmp");
+  TStreamsRun run;
+  run.StdoutFd = ::open((dir / "app.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(run.StdoutFd, 0);
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  ::close(run.StdoutFd);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+  EXPECT_TRUE(Text(ReadFileBytes(dir / "app.log")) == "log\n" + reference);
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+}
+
+// /dev/stdout on a terminal is refused as "-" is.
+TEST_P(EachProgram, ALinkToAStandardOutputThatIsATerminalIsRefused) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  fs::create_symlink("/proc/self/fd/1", dir / "out.bmp");
+  TStreamsRun run;
+  run.StdoutIsTerminal = true;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  if (r.ExitStatus == -1 && r.Signal == 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, Line(p,
+                           "Output file \"out.bmp\" is a link to a terminal; no picture is "
+                           "written to it"));
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+}
+
 // A picture is never written to a terminal.
 TEST_P(EachProgram, ATerminalIsRefused) {
   const TProgram& p = *GetParam();
@@ -301,6 +340,65 @@ TEST(ClosedFolder, OnlyTheUsersOwnPictureIsRewrittenInPlace) {
       testing_support::ExpectFile(dir / "out.bmp", testing_support::TAfter::Old);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An old picture that its owner may not write is never deleted or replaced,
+// by any user: the run goes on and fails where the picture would be written.
+TEST(WriteProtectedPicture, IsKeptAndTheRunFailsToCreateIt) {
+  const bool root = ::geteuid() == 0;
+  constexpr int kNobody = 65534;
+  struct Case {
+    const char* name;
+    bool asNobody;
+    mode_t folderMode;
+  };
+  const Case cases[] = {
+      {"as this user", false, 0700},
+      {"as an ordinary user", true, 0777},
+      {"as an ordinary user, folder takes no new file", true, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.asNobody && !root) continue;
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    testing_support::WriteOldPicture(dir / "keep.bmp");
+    if (c.asNobody) ::chown((dir / "keep.bmp").c_str(), kNobody, kNobody);
+    ::chmod((dir / "keep.bmp").c_str(), 0444);
+    ::chmod(dir.Path().c_str(), c.folderMode);
+    TStreamsRun run;
+    if (c.asNobody) run.User = kNobody;
+    const auto r =
+        RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "keep.bmp"), dir.Path(), run);
+    ::chmod(dir.Path().c_str(), 0700);
+    if (r.ExitStatus == 126 || r.ExitStatus == 127)
+      GTEST_SKIP() << "cannot run the program as another user";
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Stderr,
+              "kelvane: Unable to create file \"keep.bmp\": Permission denied\n"
+              "kelvane: \"keep.bmp\" is write-protected; it is left as it is\n");
+    testing_support::ExpectFile(dir / "keep.bmp", testing_support::TAfter::Old);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "keep.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"keep.bmp", "m.map"}));
+  }
+}
+
+// Clearing leaves it silently: a missing map gets its own message only.
+TEST(WriteProtectedPicture, IsKeptSilentlyWhenTheMapIsMissing) {
+  TScratchDir dir;
+  testing_support::WriteOldPicture(dir / "keep.bmp");
+  ::chmod((dir / "keep.bmp").c_str(), 0444);
+  const auto r = testing_support::RunProgram(SORBENIL_PATH, {"none.map", "keep.bmp"}, dir.Path());
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stderr,
+            "sorbenil: Error: Map file none.map does not exist. " + kSorbenilUsage + "\n");
+  testing_support::ExpectFile(dir / "keep.bmp", testing_support::TAfter::Old);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct TStreamsRun {
   bool StdoutIsTerminal = false;  // standard output a pseudo-terminal
   int User = -1;                  // run as this user (and group) when >= 0
   int KillAfterMs = -1;           // SIGKILL the program this long after its start
+  int StdoutFd = -1;              // standard output is this descriptor, not collected
 };
 
 struct TStreamsResult {
@@ -54,7 +55,7 @@ inline TStreamsResult RunWithStreams(const std::string& program,
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(run.StdoutFd >= 0 ? run.StdoutFd : out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     // The harness ignores SIGPIPE while it feeds standard input; the program
