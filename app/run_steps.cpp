@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/output_path.h"
 #include "base/sysutils.h"
+#include "map/map_errors.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 
@@ -56,6 +57,10 @@ bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outpu
   const bool mapExists = base::FileExists(mapPath);
   if (!mapExists) {
     FailRun("Error: Map file " + mapPath + " does not exist. " + usage);
+    // The message says "does not exist" of a folder too; the note says what
+    // is there.
+    if (base::IsFolder(mapPath))
+      widgets::ShowNote(umap::MapNameCapitalised(mapPath) + " is a folder, not a file");
   } else {
     RefuseOutputOverMap(mapPath, outputPath);
     base::RefuseTerminalOutput(outputPath);
