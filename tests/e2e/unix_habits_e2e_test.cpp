@@ -177,6 +177,40 @@ TEST_P(EachProgram, ATerminalIsRefused) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
 }
 
+// A map is never read from a terminal: "-" there is refused before anything
+// is cleared, where a run would otherwise wait for input nobody can type. A
+// named map reads as ever whatever standard input is.
+TEST_P(EachProgram, ATerminalIsRefusedAsTheMap) {
+  const TProgram& p = *GetParam();
+  if (!testing_support::PseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  struct Case {
+    const char* map;
+    int status;
+    std::string stderrText;
+    bool oldPictureKept;
+  };
+  for (const Case& c : {Case{"-", 1,
+                             Line(p,
+                                  "Standard input is a terminal; no map is read from it (redirect "
+                                  "it from a file or a pipe, or name a map file)"),
+                             true},
+                        Case{"m.map", 0, "", false}}) {
+    SCOPED_TRACE(c.map);
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    // An empty file is an old picture, which clearing would delete.
+    TMapBytes(0, 0).CutTo(0).WriteTo(dir / "out.bmp");
+    TStreamsRun run;
+    run.StdinIsTerminal = true;
+    const auto r = RunWithStreams(p.Path, p.Args(c.map, "out.bmp"), dir.Path(), run);
+    ASSERT_EQ(r.Signal, 0) << "the run waited for the terminal";
+    EXPECT_EQ(r.ExitStatus, c.status);
+    EXPECT_EQ(r.Stderr, c.stderrText);
+    EXPECT_EQ(ReadFileBytes(dir / "out.bmp").empty(), c.oldPictureKept);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"m.map", "out.bmp"}));
+  }
+}
+
 TEST_P(EachProgram, HelpAndVersion) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
