@@ -67,6 +67,18 @@ std::string ReferencePicture(const TProgram& p, const TScratchDir& dir, const st
   return picture;
 }
 
+// The lines of text longer than 80 columns; every answer is plain ASCII.
+std::vector<std::string> LinesOver80(const std::string& text) {
+  std::vector<std::string> over;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    if (end - from > 80) over.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return over;
+}
+
 class EachProgram : public ::testing::TestWithParam<const TProgram*> {};
 
 std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) {
@@ -221,6 +233,8 @@ TEST_P(EachProgram, HelpAndVersion) {
     EXPECT_EQ(r.Stdout.rfind(std::string("Usage: ") + p.Name + " <", 0), 0u) << r.Stdout;
     for (const char* parameter : {"Input Map File", "Output bitmap file"})
       EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter), std::string::npos) << parameter;
+    EXPECT_EQ(LinesOver80(r.Stdout), std::vector<std::string>{}) << option;
+    EXPECT_EQ(r.Stdout.back(), '\n');
   }
   const auto version = RunWithStreams(p.Path, {"--version"}, dir.Path());
   EXPECT_EQ(version.ExitStatus, 0);
