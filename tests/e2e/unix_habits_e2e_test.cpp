@@ -223,6 +223,26 @@ TEST_P(EachProgram, ATerminalIsRefusedAsTheMap) {
   }
 }
 
+// A map the user may not read keeps the reader's short message, and a note
+// names the file and the system's reason. Root reads any file, so as root the
+// run is made as an ordinary user.
+TEST_P(EachProgram, AMapThatCannotBeOpenedIsNamed) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  ::chmod((dir / "m.map").c_str(), 0);
+  ::chmod(dir.Path().c_str(), 0755);
+  TStreamsRun run;
+  if (::geteuid() == 0) run.User = 65534;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  if (r.ExitStatus == 126 || r.ExitStatus == 127)
+    GTEST_SKIP() << "cannot run the program as another user";
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stderr, Line(p, "Access denied") +
+                          Line(p, "Cannot open map file \"m.map\": Permission denied"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+}
+
 TEST_P(EachProgram, HelpAndVersion) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
