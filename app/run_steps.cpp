@@ -4,7 +4,9 @@
 
 #include "base/errors.h"
 #include "base/output_path.h"
+#include "base/standard_input.h"
 #include "base/sysutils.h"
+#include "map/map_errors.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 
@@ -56,8 +58,15 @@ bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outpu
   const bool mapExists = base::FileExists(mapPath);
   if (!mapExists) {
     FailRun("Error: Map file " + mapPath + " does not exist. " + usage);
+    // The message says "does not exist" of a folder too; the note says what
+    // is there.
+    if (base::IsFolder(mapPath))
+      widgets::ShowNote(umap::MapNameCapitalised(mapPath) + " is a folder, not a file");
   } else {
     RefuseOutputOverMap(mapPath, outputPath);
+    // Both refusals come before anything is cleared: a run that cannot read
+    // its map, or has nowhere to put its picture, costs no file.
+    base::RefuseTerminalInput(mapPath);
     base::RefuseTerminalOutput(outputPath);
   }
   // Deliberately before the map is read, and also when the map is missing:

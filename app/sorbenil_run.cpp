@@ -30,7 +30,7 @@ void SorbenilRun() {
   map.LoadMap(mapPath);
   if (map.MapWidth <= 1 || map.MapHeight <= 1)
     throw umap::EMapSizeError(
-        "Map file \"" + mapPath + "\" is " + std::to_string(map.MapWidth) + " x " +
+        umap::MapNameCapitalised(mapPath) + " is " + std::to_string(map.MapWidth) + " x " +
         std::to_string(map.MapHeight) +
         " cells; the minimap leaves out the last column and row, so it has no pixel "
         "to draw and no picture is written");

@@ -74,6 +74,12 @@ class EDeviceOutputError : public Exception {
   using Exception::Exception;
 };
 
+// A map that would be read from a terminal.
+class ETerminalInputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // An index outside a list.
 class EListError : public Exception {
  public:

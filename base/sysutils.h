@@ -18,6 +18,9 @@ std::int32_t StrToInt(const std::string& text);
 // "-", standard input, always exists.
 bool FileExists(const std::string& path);
 
+// True when path names a folder, or a link to one.
+bool IsFolder(const std::string& path);
+
 // Writes all of text to the descriptor, as few writes as it takes; false
 // when the descriptor takes no more.
 bool WriteAll(int fd, std::string_view text);

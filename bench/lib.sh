@@ -37,11 +37,12 @@ need_programs() {
   fi
 }
 
-# make_map WIDTH HEIGHT OUT [mapgen options...]
+# make_map WIDTH HEIGHT OUT [mapgen options...]: makes the map afresh, replacing
+# one left at OUT by an earlier run.
 make_map() {
   local w="$1" h="$2" out="$3"
   shift 3
-  python3 "$ROOT/tools/mapgen/mapgen.py" --width "$w" --height "$h" "$@" "$out"
+  python3 "$ROOT/tools/mapgen/mapgen.py" --force --width "$w" --height "$h" "$@" "$out"
 }
 
 # report JSON [LABEL NUM DEN LIMIT]...: prints the table of a hyperfine

@@ -1,11 +1,24 @@
 #include "map/map_errors.h"
 
+#include "base/output_path.h"
+#include "base/text.h"
 #include "map/umap.h"
 
 namespace umap {
 
+std::string MapName(const std::string& path) {
+  if (base::IsStandardStream(path)) return "the map on standard input";
+  return "map file \"" + path + "\"";
+}
+
+std::string MapNameCapitalised(const std::string& path) {
+  std::string name = MapName(path);
+  name[0] = base::AsciiUpper(name[0]);
+  return name;
+}
+
 void CheckMapSize(const std::string& path, int width, int height) {
-  const std::string declared = "Map file \"" + path + "\" is " + std::to_string(width) + " x " +
+  const std::string declared = MapNameCapitalised(path) + " is " + std::to_string(width) + " x " +
                                std::to_string(height) + " cells; ";
   if (width > kMaxColumns || height > kMaxRows)
     throw EMapSizeError(declared + "the largest supported map is " + std::to_string(kMaxColumns) +

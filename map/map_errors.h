@@ -13,6 +13,12 @@ class EMapSizeError : public base::Exception {
   using base::Exception::Exception;
 };
 
+// The map's name in messages and notes: map file "<path>", or the map on
+// standard input for "-" (never a bare "-", which reads as a typo).
+std::string MapName(const std::string& path);
+// The same, to begin a sentence: Map file "<path>", The map on standard input.
+std::string MapNameCapitalised(const std::string& path);
+
 // Raises EMapSizeError for a header the grid cannot hold: more than 220
 // columns or rows, or no columns but some rows.
 void CheckMapSize(const std::string& path, int width, int height);

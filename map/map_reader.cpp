@@ -1,14 +1,8 @@
 // LoadMap: the map file reader of TMapData.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
-#include "base/io_error.h"
-#include "base/output_path.h"
+#include "base/input_file.h"
 #include "base/sysutils.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
@@ -25,67 +19,37 @@ constexpr std::size_t kRecordSize = 23;
 // file drawing as a 26 x 26 map among them.
 constexpr std::uint8_t kPastEnd = 26;
 
-// Closes the descriptor on every way out of LoadMap.
-class TMapFile {
- public:
-  // "-" reads standard input, through a descriptor of its own.
-  TMapFile(const std::string& path)
-      : FPath(path),
-        FFd(base::IsStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (FFd < 0) throw base::IoError(errno, FPath);
-  }
-  ~TMapFile() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TMapFile(const TMapFile&) = delete;
-  TMapFile& operator=(const TMapFile&) = delete;
-
-  // Fills buffer from the file until it is full or the file ends; returns the
-  // bytes read. On a read failure, failed is set to the error.
-  std::size_t Fill(std::uint8_t* buffer, std::size_t size, int& failed) {
-    std::size_t got = 0;
-    failed = 0;
-    while (got < size) {
-      ssize_t n = ::read(FFd, buffer + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failed = errno;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
-  }
-
-  void Close() {
-    int fd = FFd;
-    FFd = -1;
-    if (::close(fd) != 0) throw base::IoError(errno, FPath);
-  }
-
- private:
-  std::string FPath;
-  int FFd;
-};
+// A map cut short still draws, so the user is told that what they see is
+// partly padding: how many whole records the file holds of those the reader
+// asked for.
+void WarnOfShortMap(const std::string& path, std::size_t whole, std::size_t asked, int width,
+                    int height) {
+  widgets::ShowWarning(MapNameCapitalised(path) + " holds " + std::to_string(whole) +
+                       (whole == 1 ? " whole cell record" : " whole cell records") + " of the " +
+                       std::to_string(asked) + " that its " + std::to_string(width) + " x " +
+                       std::to_string(height) + " header asks for; the missing bytes read as " +
+                       std::to_string(kPastEnd));
+}
 
 }  // namespace
 
 void TMapData::LoadMap(const std::string& path) {
   if (!base::FileExists(path)) {
     widgets::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
+    if (base::IsFolder(path))
+      widgets::ShowNote(MapNameCapitalised(path) + " is a folder, not a file");
     return;
   }
-  // The whole path is opened: a shortened one could name another file than
-  // the one just tested.
-  TMapFile file(path);
+  base::TInputFile file(path, MapName(path));
 
   std::uint8_t header[kHeaderSize];
   int failed = 0;
   std::size_t got = file.Fill(header, kHeaderSize, failed);
-  if (failed) throw base::IoError(failed, path);
+  if (failed) file.RaiseReadError(failed);
   for (std::size_t i = got; i < kHeaderSize; ++i) header[i] = kPastEnd;
+  // Once the file has ended it is not read again: everything after reads as
+  // 26, even if the file grows meanwhile.
+  bool ended = got < kHeaderSize;
 
   // Width and height are one byte each, with three ignored bytes after each:
   // the format stores them so, and bytes 1 to 3 and 5 to 7 hold whatever the
@@ -104,11 +68,14 @@ void TMapData::LoadMap(const std::string& path) {
       height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   constexpr std::size_t kChunkRecords = 2048;
   std::uint8_t chunk[kChunkRecords * kRecordSize];
+  std::size_t wholeRecords = 0;
   int x = 1, y = 1;
   for (std::size_t first = 0; first < records && !failed; first += kChunkRecords) {
     const std::size_t count = std::min(kChunkRecords, records - first);
     const std::size_t want = count * kRecordSize;
-    got = file.Fill(chunk, want, failed);
+    got = ended ? 0 : file.Fill(chunk, want, failed);
+    ended = ended || got < want;
+    wholeRecords += got / kRecordSize;
     // Bytes a failed read did not deliver are never stored.
     const std::size_t valid = failed ? got : want;
     if (!failed) std::fill(chunk + got, chunk + want, kPastEnd);
@@ -128,8 +95,9 @@ void TMapData::LoadMap(const std::string& path) {
       ++x;
     }
   }
-  if (failed) throw base::IoError(failed, path);
+  if (failed) file.RaiseReadError(failed);
   file.Close();
+  if (wholeRecords < records) WarnOfShortMap(path, wholeRecords, records, width, height);
 }
 
 }  // namespace umap

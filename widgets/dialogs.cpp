@@ -44,6 +44,10 @@ void TConsoleDialogBackend::Note(const std::string& text) {
   base::WriteAll(STDERR_FILENO, ProgramFileName() + ": " + text + "\n");
 }
 
+void TConsoleDialogBackend::Warning(const std::string& text) {
+  Note("warning: " + text);
+}
+
 void SetDialogBackend(TDialogBackend* backend) {
   gBackend = backend ? backend : &gConsole;
 }
@@ -74,6 +78,10 @@ void ShowMessage(const std::string& text) {
 
 void ShowNote(const std::string& text) {
   gBackend->Note(text);
+}
+
+void ShowWarning(const std::string& text) {
+  gBackend->Warning(text);
 }
 
 void RequestTermination() {

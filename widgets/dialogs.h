@@ -29,23 +29,28 @@ class TDialogBackend {
   virtual void Present(const TDialog& dialog) = 0;
   // A line of detail that goes with the dialog just shown.
   virtual void Note(const std::string& text) = 0;
+  // Something the user should know of that does not stop the run.
+  virtual void Warning(const std::string& text) = 0;
 };
 
-// Writes each dialog and each note to standard error as one line:
-// "<program>: <text>".
+// Writes each dialog and each note to standard error as one line,
+// "<program>: <text>", and each warning as "<program>: warning: <text>".
 class TConsoleDialogBackend final : public TDialogBackend {
  public:
   void Present(const TDialog& dialog) override;
   void Note(const std::string& text) override;
+  void Warning(const std::string& text) override;
 };
 
-// Keeps every dialog and note, for tests.
+// Keeps every dialog, note and warning, for tests.
 class TRecordingDialogBackend final : public TDialogBackend {
  public:
   void Present(const TDialog& dialog) override { Dialogs.push_back(dialog); }
   void Note(const std::string& text) override { Notes.push_back(text); }
+  void Warning(const std::string& text) override { Warnings.push_back(text); }
   std::vector<TDialog> Dialogs;
   std::vector<std::string> Notes;
+  std::vector<std::string> Warnings;
 };
 
 // The backend in use; the console one until another is set. The caller keeps
@@ -65,6 +70,9 @@ void ShowMessage(const std::string& text);
 // A line of detail for the reader of the dialog just shown: not a dialog
 // itself, it never waits.
 void ShowNote(const std::string& text);
+// A warning: the run goes on as if nothing had been said. Not a dialog
+// either, so it never waits, nor closes at once when termination is requested.
+void ShowWarning(const std::string& text);
 
 // The termination request only marks the application; see TApplication.
 void RequestTermination();

@@ -245,6 +245,20 @@ void PrintTo(Program p, std::ostream* os) {
   *os << NameOf(p);
 }
 
+// The warning of a map that ends before the records its header asks for, as
+// path names it; empty for a map that holds them all.
+std::string ShortMapWarning(Program p, const std::string& path, const Bytes& file) {
+  const Bytes read = AsRead(file);
+  const std::size_t asked = (read.size() - 8) / 23;
+  const std::size_t whole = file.size() < 8 ? 0 : std::min(asked, (file.size() - 8) / 23);
+  if (whole == asked) return "";
+  const std::string name = path == "-" ? "The map on standard input" : "Map file \"" + path + "\"";
+  return std::string(NameOf(p)) + ": warning: " + name + " holds " + std::to_string(whole) +
+         (whole == 1 ? " whole cell record" : " whole cell records") + " of the " +
+         std::to_string(asked) + " that its " + std::to_string(read[0]) + " x " +
+         std::to_string(read[4]) + " header asks for; the missing bytes read as 26\n";
+}
+
 // Kelvane's rectangle once the ends of -1 are replaced, and its trees switch.
 struct TView {
   int StartX = 0, StartY = 0, EndX = 0, EndY = 0;
@@ -263,6 +277,9 @@ struct HostileCase {
   std::string Picture;               // the entry that must hold the picture
   TView View;                        // Kelvane's, for the picture
   std::vector<std::string> Removed;  // entries the run removes
+  // The run reads the map's records, so a map that ends before them is
+  // warned of ahead of Stderr.
+  bool Loads = false;
 
   HostileCase WithMap(Bytes map, std::string file = "m.map") const {
     HostileCase c = *this;
@@ -288,12 +305,25 @@ struct HostileCase {
     c.Stderr = std::string(NameOf(Prog)) + ": " + message + "\n";
     return c;
   }
+  // Fails once the map is read, as a refused rectangle or a map too small.
+  HostileCase FailsAfterLoading(const std::string& message) const {
+    HostileCase c = Fails(message);
+    c.Loads = true;
+    return c;
+  }
+  // A line of detail after the message.
+  HostileCase Notes(const std::string& note) const {
+    HostileCase c = *this;
+    c.Stderr += std::string(NameOf(Prog)) + ": " + note + "\n";
+    return c;
+  }
   HostileCase Draws(std::string picture, TView view = {}) const {
     HostileCase c = *this;
     c.Status = 0;
     c.Stderr.clear();
     c.Picture = std::move(picture);
     c.View = view;
+    c.Loads = true;
     return c;
   }
   // Succeeds without a picture to look at (written to a device).
@@ -372,7 +402,9 @@ void Check(const HostileCase& c) {
       c.Prog == Program::Kelvane ? KELVANE_PATH : SORBENIL_PATH, args, dir.Path());
   ASSERT_EQ(result.Signal, 0) << "ended by signal " << result.Signal << "\n" << result.Stderr;
   EXPECT_EQ(result.ExitStatus, c.Status);
-  const std::string expectedStderr = Substituted(c.Stderr, dir.Path());
+  const std::string mapArgument = args[c.Prog == Program::Kelvane ? 1 : 0];
+  const std::string expectedStderr = (c.Loads ? ShortMapWarning(c.Prog, mapArgument, c.Map) : "") +
+                                     Substituted(c.Stderr, dir.Path());
   if (expectedStderr.find("Error: X Y paramiters are out of range.") != std::string::npos) {
     // A refused rectangle's message is followed by one line of detail (its
     // exact text is checked where the map's size is known by heart).
@@ -514,8 +546,8 @@ std::vector<HostileCase> MapCases() {
       const auto c = On(p, "NothingToDraw" + std::to_string(w) + "x" + std::to_string(h))
                          .WithMap(TMapBytes(w, h).Cell({7, 1, 104}).Bytes())
                          .Removes({"out.bmp"});
-      cases.push_back(p == Program::Sorbenil ? c.Fails(NoPixel("m.map", w, h))
-                                             : c.Fails(kOutOfRange));
+      cases.push_back(p == Program::Sorbenil ? c.FailsAfterLoading(NoPixel("m.map", w, h))
+                                             : c.FailsAfterLoading(kOutOfRange));
     }
     cases.push_back(DrawsWhole(On(p, "ControlBytesAreOrdinaryValues")
                                    .WithMap(TMapBytes(3, 3)
@@ -579,9 +611,10 @@ std::vector<HostileCase> RandomCases() {
       else if (w == 0 && h > 0)
         c = c.Fails(NoColumns("m.map", h));
       else if (p == Program::Sorbenil)
-        c = w <= 1 || h <= 1 ? c.Fails(NoPixel("m.map", w, h)) : c.Draws("out.bmp").Removes({});
+        c = w <= 1 || h <= 1 ? c.FailsAfterLoading(NoPixel("m.map", w, h))
+                             : c.Draws("out.bmp").Removes({});
       else
-        c = w < 6 || h < 5 ? c.Fails(kOutOfRange)
+        c = w < 6 || h < 5 ? c.FailsAfterLoading(kOutOfRange)
                            : c.Draws("out.bmp", {1, 1, 4, 3, true}).Removes({});
       cases.push_back(c);
     }
@@ -616,8 +649,15 @@ std::vector<HostileCase> PathCases() {
       return On(p, std::move(name), map).Fails(Missing(p, map)).Removes({"out.bmp"});
     };
     // Map paths that name no readable file.
-    cases.push_back(
-        missing("MapIsAFolder", "sub").With([](const THostileDir& d) { d.MakeFolders("sub"); }));
+    cases.push_back(missing("MapIsAFolder", "sub")
+                        .Notes("Map file \"sub\" is a folder, not a file")
+                        .With([](const THostileDir& d) { d.MakeFolders("sub"); }));
+    cases.push_back(missing("MapLinksToAFolder", "link")
+                        .Notes("Map file \"link\" is a folder, not a file")
+                        .With([](const THostileDir& d) {
+                          d.MakeFolders("sub");
+                          fs::create_symlink("sub", d / "link");
+                        }));
     cases.push_back(
         missing("MapIsADanglingLink", "m.map").WithMap({}, "").With([](const THostileDir& d) {
           fs::create_symlink("gone.map", d / "m.map");
@@ -636,9 +676,11 @@ std::vector<HostileCase> PathCases() {
     cases.push_back(On(p, "MapIsASocket", "sock")
                         .With([](const THostileDir& d) { MakeSocket(d, "sock"); })
                         .Fails("Unknown Run-Time error : 006")
+                        .Notes("Cannot open map file \"sock\": No such device or address")
                         .Removes({"out.bmp"}));
     cases.push_back(On(p, "MapReadFails", "/proc/self/mem")
                         .Fails("Unknown Run-Time error : 005")
+                        .Notes("Cannot read map file \"/proc/self/mem\": Input/output error")
                         .Removes({"out.bmp"}));
     // Map paths that read.
     const std::string longMap = kLong + "/" + std::string(100, 'b') + ".map";
@@ -646,11 +688,15 @@ std::vector<HostileCase> PathCases() {
         DrawsWhole(On(p, "MapPathOver255", longMap).WithMap(NumberedMap(4, 3).Bytes(), longMap)));
     cases.push_back(DrawsWhole(
         On(p, "MapIsDevNull", "null").WithMap({}, "").WithDevice("null", TDevice::Null)));
-    cases.push_back(On(p, "MapIsDevZero", "zero")
-                        .WithMap({}, "")
-                        .WithDevice("zero", TDevice::Zero)
-                        .Fails(p == Program::Sorbenil ? NoPixel("zero", 0, 0) : kOutOfRange)
-                        .Removes({"out.bmp"}));
+    // The device gives a 0 x 0 header and the one record that asks for.
+    cases.push_back(
+        On(p, "MapIsDevZero", "zero")
+            .WithMap(Bytes(8 + 23, 0), "")
+            .WithDevice("zero", TDevice::Zero)
+            .FailsAfterLoading(p == Program::Sorbenil ? NoPixel("zero", 0, 0) : kOutOfRange)
+            .Removes({"out.bmp"}));
+    // Standard input that ends at once: the empty map, named as standard input.
+    cases.push_back(DrawsWhole(On(p, "MapIsAnEmptyStandardInput", "-").WithMap({}, "")));
     cases.push_back(DrawsWhole(On(p, "MapThroughALink", "link.map").With([](const THostileDir& d) {
       fs::create_symlink("m.map", d / "link.map");
     })));

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](const TScratchDir& d) {
                fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp");
              },
-             Missing("sub"),
+             Missing("sub") + "kelvane: Map file \"sub\" is a folder, not a file\n",
              1,
              {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
         Case{"MinusOneEndsAtTheLastDrawnCell",

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](const TScratchDir& d) {
                fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp");
              },
-             Missing("sub"),
+             Missing("sub") + "sorbenil: Map file \"sub\" is a folder, not a file\n",
              1,
              {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
         Case{"OldPictureReplaced",
@@ -161,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MapOfNoCells",
              {"m.map", "out.bmp"},
              [](const TScratchDir& d) { TMapBytes(0, 0).WriteTo(d / "m.map"); },
+             // A height of 0 reads one record, and this header has none after it.
+             "sorbenil: warning: Map file \"m.map\" holds 0 whole cell records of the 1 that its "
+             "0 x 0 header asks for; the missing bytes read as 26\n"
              "sorbenil: Map file \"m.map\" is 0 x 0 cells; the minimap leaves out the last column "
              "and row, so it has "
              "no pixel to draw and no picture is written\n",

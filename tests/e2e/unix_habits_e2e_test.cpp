@@ -68,6 +68,18 @@ std::string ReferencePicture(const TProgram& p, const TScratchDir& dir, const st
   return picture;
 }
 
+// The lines of text longer than 80 columns; every answer is plain ASCII.
+std::vector<std::string> LinesOver80(const std::string& text) {
+  std::vector<std::string> over;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    if (end - from > 80) over.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return over;
+}
+
 class EachProgram : public ::testing::TestWithParam<const TProgram*> {};
 
 std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) {
@@ -216,6 +228,60 @@ TEST_P(EachProgram, ATerminalIsRefused) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
 }
 
+// A map is never read from a terminal: "-" there is refused before anything
+// is cleared, where a run would otherwise wait for input nobody can type. A
+// named map reads as ever whatever standard input is.
+TEST_P(EachProgram, ATerminalIsRefusedAsTheMap) {
+  const TProgram& p = *GetParam();
+  if (!testing_support::PseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  struct Case {
+    const char* map;
+    int status;
+    std::string stderrText;
+    bool oldPictureKept;
+  };
+  for (const Case& c : {Case{"-", 1,
+                             Line(p,
+                                  "Standard input is a terminal; no map is read from it (redirect "
+                                  "it from a file or a pipe, or name a map file)"),
+                             true},
+                        Case{"m.map", 0, "", false}}) {
+    SCOPED_TRACE(c.map);
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    // An empty file is an old picture, which clearing would delete.
+    TMapBytes(0, 0).CutTo(0).WriteTo(dir / "out.bmp");
+    TStreamsRun run;
+    run.StdinIsTerminal = true;
+    const auto r = RunWithStreams(p.Path, p.Args(c.map, "out.bmp"), dir.Path(), run);
+    ASSERT_EQ(r.Signal, 0) << "the run waited for the terminal";
+    EXPECT_EQ(r.ExitStatus, c.status);
+    EXPECT_EQ(r.Stderr, c.stderrText);
+    EXPECT_EQ(ReadFileBytes(dir / "out.bmp").empty(), c.oldPictureKept);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"m.map", "out.bmp"}));
+  }
+}
+
+// A map the user may not read keeps the reader's short message, and a note
+// names the file and the system's reason. Root reads any file, so as root the
+// run is made as an ordinary user.
+TEST_P(EachProgram, AMapThatCannotBeOpenedIsNamed) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  ::chmod((dir / "m.map").c_str(), 0);
+  ::chmod(dir.Path().c_str(), 0755);
+  TStreamsRun run;
+  if (::geteuid() == 0) run.User = 65534;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  if (r.ExitStatus == 126 || r.ExitStatus == 127)
+    GTEST_SKIP() << "cannot run the program as another user";
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stderr, Line(p, "Access denied") +
+                          Line(p, "Cannot open map file \"m.map\": Permission denied"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+}
+
 TEST_P(EachProgram, HelpAndVersion) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
@@ -226,6 +292,8 @@ TEST_P(EachProgram, HelpAndVersion) {
     EXPECT_EQ(r.Stdout.rfind(std::string("Usage: ") + p.Name + " <", 0), 0u) << r.Stdout;
     for (const char* parameter : {"Input Map File", "Output bitmap file"})
       EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter), std::string::npos) << parameter;
+    EXPECT_EQ(LinesOver80(r.Stdout), std::vector<std::string>{}) << option;
+    EXPECT_EQ(r.Stdout.back(), '\n');
   }
   const auto version = RunWithStreams(p.Path, {"--version"}, dir.Path());
   EXPECT_EQ(version.ExitStatus, 0);

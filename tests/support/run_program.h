@@ -24,8 +24,30 @@ struct TRunResult {
 // instead of blocking the suite.
 constexpr unsigned kRunTimeLimitSeconds = 20;
 
+// Opens a pseudo-terminal: master is the side that would type, slave the
+// terminal a program sees. False, with nothing left open, where the system
+// has none to give (a minimal root without /dev/pts).
+inline bool OpenPseudoTerminal(int& master, int& slave) {
+  master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  const char* name =
+      ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
+  slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+  if (slave < 0) ::close(master);
+  return slave >= 0;
+}
+
+inline bool PseudoTerminalAvailable() {
+  int master, slave;
+  if (!OpenPseudoTerminal(master, slave)) return false;
+  ::close(master);
+  ::close(slave);
+  return true;
+}
+
 struct TStreamsRun {
   std::string Stdin;              // fed to standard input, which then ends
+  bool StdinIsTerminal = false;   // standard input a pseudo-terminal instead, where nobody types
   bool StdoutIsTerminal = false;  // standard output a pseudo-terminal
   int User = -1;                  // run as this user (and group) when >= 0
   int KillAfterMs = -1;           // SIGKILL the program this long after its start
@@ -43,15 +65,10 @@ struct TStreamsResult {
 inline TStreamsResult RunWithStreams(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const std::string& folder, const TStreamsRun& run = {}) {
-  int in[2], err[2], out[2] = {-1, -1};
-  if (::pipe(in) != 0 || ::pipe(err) != 0) return {};
-  if (run.StdoutIsTerminal) {
-    out[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (out[0] < 0 || ::grantpt(out[0]) != 0 || ::unlockpt(out[0]) != 0) return {};
-    out[1] = ::open(::ptsname(out[0]), O_RDWR | O_NOCTTY);
-  } else if (::pipe(out) != 0) {
-    return {};
-  }
+  int in[2] = {-1, -1}, err[2], out[2] = {-1, -1};
+  if (::pipe(err) != 0) return {};
+  if (run.StdinIsTerminal ? !OpenPseudoTerminal(in[1], in[0]) : ::pipe(in) != 0) return {};
+  if (run.StdoutIsTerminal ? !OpenPseudoTerminal(out[0], out[1]) : ::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], STDIN_FILENO);
@@ -76,7 +93,12 @@ inline TStreamsResult RunWithStreams(const std::string& program,
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  // The typing side of a terminal stays open until the program has ended, so
+  // that it never sees the terminal hang up.
+  const int typist = run.StdinIsTerminal ? in[1] : -1;
+  if (run.StdinIsTerminal) in[1] = -1;
   std::thread feeder([fd = in[1], text = run.Stdin] {
+    if (fd < 0) return;
     ::signal(SIGPIPE, SIG_IGN);
     std::size_t done = 0;
     while (done < text.size()) {
@@ -116,6 +138,7 @@ inline TStreamsResult RunWithStreams(const std::string& program,
   int status = 0;
   ::waitpid(pid, &status, 0);
   feeder.join();
+  if (typist >= 0) ::close(typist);
   if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;

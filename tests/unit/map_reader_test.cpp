@@ -153,17 +153,102 @@ TEST_F(LoadMapTest, HeightZeroReadsOneRecordIntoCell11) {
 }
 
 TEST_F(LoadMapTest, MissingPathsShowTheMessageAndChangeNothing) {
-  const std::string missing = FDir / "nothing.map";
-  for (const std::string& path : {missing, FDir.Path().string(), std::string()}) {
+  // A folder is missing as a map too, and a note says what is there instead.
+  const std::string folder = FDir.Path().string();
+  struct Case {
+    std::string path;
+    std::vector<std::string> notes;
+  };
+  for (const Case& c : {Case{FDir / "nothing.map", {}},
+                        Case{folder, {"Map file \"" + folder + "\" is a folder, not a file"}},
+                        Case{std::string(), {}}}) {
     FDialogs.Dialogs.clear();
+    FDialogs.Notes.clear();
     TMapData map;
-    map.LoadMap(path);
-    ASSERT_EQ(FDialogs.Dialogs.size(), 1u) << path;
+    map.LoadMap(c.path);
+    ASSERT_EQ(FDialogs.Dialogs.size(), 1u) << c.path;
     EXPECT_EQ(FDialogs.Dialogs[0].Text,
-              "Can't load map file: \"" + path + "\" : File does not exist!");
+              "Can't load map file: \"" + c.path + "\" : File does not exist!");
     EXPECT_EQ(FDialogs.Dialogs[0].Type, widgets::mtInformation);
+    EXPECT_EQ(FDialogs.Notes, c.notes);
     EXPECT_EQ(map.MapWidth, 0);
     EXPECT_TRUE(AllZero(map));
+  }
+}
+
+TEST_F(LoadMapTest, AMapThatEndsEarlyIsWarnedOf) {
+  // Whole records the file holds against those the header asks for; a cut
+  // record does not count, bytes after the last record are no damage.
+  const std::string kRest = " header asks for; the missing bytes read as 26";
+  struct Case {
+    const char* name;
+    TMapBytes bytes;
+    std::string warning;  // empty for none
+  };
+  const Case cases[] = {
+      {"complete", NumberedMap(5, 4), ""},
+      {"extra bytes", NumberedMap(5, 4).Raw({1, 2, 3}), ""},
+      {"one record cut", TMapBytes(NumberedMap(5, 4)).CutTo(8 + 23 * 20 - 1),
+       "holds 19 whole cell records of the 20 that its 5 x 4" + kRest},
+      {"one whole record", TMapBytes(NumberedMap(5, 4)).CutTo(8 + 23 + 22),
+       "holds 1 whole cell record of the 20 that its 5 x 4" + kRest},
+      {"header only", TMapBytes(5, 4),
+       "holds 0 whole cell records of the 20 that its 5 x 4" + kRest},
+      {"empty file", TMapBytes(0, 0).CutTo(0),
+       "holds 0 whole cell records of the 676 that its 26 x 26" + kRest},
+      {"height 0 with its record", TMapBytes(5, 0).Cell({1, 2, 3}), ""},
+      {"height 0 without it", TMapBytes(5, 0),
+       "holds 0 whole cell records of the 1 that its 5 x 0" + kRest},
+  };
+  for (const Case& c : cases) {
+    FDialogs.Warnings.clear();
+    auto map = Load(c.bytes);
+    const std::vector<std::string> expected =
+        c.warning.empty()
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"Map file \"" + FDir / "m.map" + "\" " + c.warning};
+    EXPECT_EQ(FDialogs.Warnings, expected) << c.name;
+    EXPECT_TRUE(FDialogs.Dialogs.empty()) << c.name;
+  }
+}
+
+TEST_F(LoadMapTest, FailuresNoteTheFileAndTheSystemsReason) {
+  // Reading /proc/self/mem at offset 0 fails; a socket cannot be opened.
+  const std::string socket = FDir / "sock";
+  ASSERT_EQ(::mknod(socket.c_str(), S_IFSOCK | 0644, 0), 0);
+  struct Case {
+    std::string path;
+    const char* message;
+    std::string note;
+  };
+  for (const Case& c :
+       {Case{"/proc/self/mem", "Unknown Run-Time error : 005",
+             "Cannot read map file \"/proc/self/mem\": Input/output error"},
+        Case{socket, "Unknown Run-Time error : 006",
+             "Cannot open map file \"" + socket + "\": No such device or address"}}) {
+    TMapData map;
+    try {
+      map.LoadMap(c.path);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const base::EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(e.Note, c.note);
+    }
+  }
+}
+
+TEST(MapNames, StandardInputIsNamedNeverDash) {
+  EXPECT_EQ(umap::MapName("-"), "the map on standard input");
+  EXPECT_EQ(umap::MapName("./-"), "map file \"./-\"");
+  EXPECT_EQ(umap::MapNameCapitalised("-"), "The map on standard input");
+  EXPECT_EQ(umap::MapNameCapitalised("w.map"), "Map file \"w.map\"");
+  try {
+    umap::CheckMapSize("-", 221, 1);
+    ADD_FAILURE() << "not refused";
+  } catch (const umap::EMapSizeError& e) {
+    EXPECT_STREQ(e.what(),
+                 "The map on standard input is 221 x 1 cells; the largest supported map is 220 x "
+                 "220");
   }
 }
 
@@ -223,17 +308,6 @@ TEST(MapIoErrors, PlatformErrorsMapOntoTheReaderMessages) {
   };
   for (const Case& c : cases)
     EXPECT_STREQ(base::IoError(c.error, c.path).what(), c.message) << c.error;
-}
-
-TEST_F(LoadMapTest, ReadFailureRaisesAnUnknownRunTimeError) {
-  // Reading /proc/self/mem at offset 0 fails with an I/O error.
-  TMapData map;
-  try {
-    map.LoadMap("/proc/self/mem");
-    ADD_FAILURE() << "loaded";
-  } catch (const base::EInOutError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unknown Run-Time error : 005");
-  }
 }
 
 }  // namespace

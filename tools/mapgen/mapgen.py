@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a natural-looking sample map in the map file format.
 
-    mapgen.py [--width W] [--height H] [--seed S] [--tree-fraction F] OUTPUT
+    mapgen.py [--width W] [--height H] [--seed S] [--tree-fraction F] [--force] OUTPUT
 
 The map is a stretch of land with a coast: deep sea, shallows and beaches,
 lakes and the rivers that drain into them or into the sea, meadows with
@@ -14,6 +14,10 @@ The same options always give the same bytes.  --tree-fraction F puts trees on
 exactly round(F x (W-1) x (H-1)) of the drawn cells (the last column and the
 last row are never drawn and get no tree); that is meant for benchmarks.
 
+OUTPUT - writes the map to standard output (never to a terminal); ./- names
+a file called "-".  A file already at OUTPUT is kept and nothing is written,
+unless --force is given: then it is replaced.
+
 File layout: an 8-byte header (byte 0 width, byte 4 height), then one 23-byte
 record per cell, row by row from the top: byte 0 tile index, byte 3 tile set,
 byte 5 tree type (255 = none), every other byte 0.
@@ -24,7 +28,9 @@ Python 3 standard library only.
 import argparse
 import heapq
 import math
+import os
 import random
+import signal
 import sys
 
 MAX_SIDE = 220
@@ -558,7 +564,7 @@ def generate(width, height, seed, fraction=None):
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("output", help="map file to write")
+    ap.add_argument("output", help="map file to write; - writes it to standard output")
     ap.add_argument("--width", type=int, default=200, help="columns (3..220)")
     ap.add_argument("--height", type=int, default=200, help="rows (3..220)")
     ap.add_argument("--seed", type=int, default=1, help="random seed")
@@ -566,6 +572,8 @@ def main(argv=None):
                     metavar="F",
                     help="put trees on exactly this fraction (0..1) of the "
                          "drawn cells instead of the natural amount")
+    ap.add_argument("--force", action="store_true",
+                    help="replace a file already at OUTPUT")
     args = ap.parse_args(argv)
     for name in ("width", "height"):
         v = getattr(args, name)
@@ -578,9 +586,31 @@ def main(argv=None):
             ap.error("--%s must be %d..%d, not %d" % (name, MIN_SIDE, MAX_SIDE, v))
     if args.tree_fraction is not None and not 0 <= args.tree_fraction <= 1:
         ap.error("--tree-fraction must be 0..1")
+    # Refused before the map is made, which takes seconds for a large one.
+    to_stdout = args.output == "-"
+    if to_stdout and sys.stdout.isatty():
+        ap.error("standard output is a terminal; redirect it to a file or a pipe, "
+                 "or name an output file")
+    if not to_stdout and not args.force and os.path.lexists(args.output):
+        ap.error("%s already exists; give --force to replace it" % args.output)
     data = generate(args.width, args.height, args.seed, args.tree_fraction)
-    with open(args.output, "wb") as f:
-        f.write(data)
+    if to_stdout:
+        # A reader that stops early ends the program quietly, as it would
+        # any other tool in a pipe.
+        if hasattr(signal, "SIGPIPE"):
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+        sys.stdout.buffer.write(data)
+        sys.stdout.buffer.flush()
+        return 0
+    try:
+        # Without --force the file is created only where nothing is, even if
+        # something appeared there while the map was made.
+        with open(args.output, "wb" if args.force else "xb") as f:
+            f.write(data)
+    except FileExistsError:
+        ap.error("%s already exists; give --force to replace it" % args.output)
+    except OSError as e:
+        ap.exit(1, "%s: error: cannot write %s: %s\n" % (ap.prog, args.output, e.strerror))
     return 0
 
 

@@ -107,9 +107,11 @@ class TreeFraction(unittest.TestCase):
 
 
 class CommandLine(unittest.TestCase):
-    def run_tool(self, *args):
+    def run_tool(self, *args, **options):
+        options.setdefault("capture_output", True)
+        options.setdefault("text", True)
         return subprocess.run([sys.executable, os.path.join(HERE, "mapgen.py")] + list(args),
-                              capture_output=True, text=True)
+                              **options)
 
     def test_refused_options(self):
         with tempfile.TemporaryDirectory() as d:
@@ -147,6 +149,63 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             with open(out, "rb") as f:
                 self.assertEqual(f.read(), mapgen.generate(12, 9, seed=4))
+
+    def test_dash_writes_standard_output(self):
+        with tempfile.TemporaryDirectory() as d:
+            r = self.run_tool("--width", "12", "--height", "9", "--seed", "4", "-", cwd=d,
+                              text=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout, mapgen.generate(12, 9, seed=4))
+            self.assertEqual(os.listdir(d), [], "a file named - was written")
+            # ./- is a file of that name.
+            r = self.run_tool("--width", "3", "--height", "3", "./-", cwd=d)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(os.listdir(d), ["-"])
+
+    def test_a_terminal_is_refused_as_standard_output(self):
+        try:
+            master, slave = os.openpty()
+        except OSError:
+            self.skipTest("no pseudo-terminal to be had")
+        try:
+            with tempfile.TemporaryDirectory() as d:
+                r = self.run_tool("--width", "3", "--height", "3", "-", cwd=d, stdout=slave,
+                                  capture_output=False, stderr=subprocess.PIPE)
+                self.assertEqual(os.listdir(d), [])
+        finally:
+            os.close(slave)
+            os.close(master)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("standard output is a terminal", r.stderr)
+
+    def test_an_existing_file_is_kept_unless_forced(self):
+        wanted = mapgen.generate(12, 9, seed=4)
+        args = ["--width", "12", "--height", "9", "--seed", "4"]
+        cases = [("file", lambda p: open(p, "wb").write(b"keep me")),
+                 ("empty file", lambda p: open(p, "wb").close()),
+                 ("dangling link", lambda p: os.symlink("nowhere.map", p))]
+        for name, make in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                out = os.path.join(d, "m.map")
+                make(out)
+                before = os.readlink(out) if os.path.islink(out) else open(out, "rb").read()
+                r = self.run_tool(*args, out)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("m.map already exists; give --force to replace it", r.stderr)
+                self.assertEqual(os.readlink(out) if os.path.islink(out)
+                                 else open(out, "rb").read(), before)
+                self.assertEqual(os.listdir(d), ["m.map"])
+                r = self.run_tool(*args, "--force", out)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(), wanted)
+
+    def test_a_folder_is_never_written(self):
+        with tempfile.TemporaryDirectory() as d:
+            r = self.run_tool("--width", "3", "--height", "3", "--force", d)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("cannot write", r.stderr)
+            self.assertNotIn("Traceback", r.stderr)
 
 
 if __name__ == "__main__":
