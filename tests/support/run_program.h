@@ -35,7 +35,24 @@ struct TStreamsResult {
   int ExitStatus = -1;  // -1 when the program did not exit normally
   int Signal = 0;
   std::string Stdout, Stderr;
+  // A pseudo-terminal was asked for and none could be opened (a minimal root
+  // without /dev/pts, say); the program was not started.
+  bool NoTerminal = false;
 };
+
+// Opens a pseudo-terminal: its controlling side in fds[0], the side a program
+// is given in fds[1]. False, with nothing left open, when none can be had.
+inline bool OpenPseudoTerminal(int fds[2]) {
+  fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (fds[0] < 0) return false;
+  const char* name = nullptr;
+  if (::grantpt(fds[0]) != 0 || ::unlockpt(fds[0]) != 0 || !(name = ::ptsname(fds[0])) ||
+      (fds[1] = ::open(name, O_RDWR | O_NOCTTY)) < 0) {
+    ::close(fds[0]);
+    return false;
+  }
+  return true;
+}
 
 // Runs program with args in folder, with its standard input fed from run.Stdin
 // and its standard output and error collected.
@@ -43,14 +60,16 @@ inline TStreamsResult RunWithStreams(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const std::string& folder, const TStreamsRun& run = {}) {
   int in[2], err[2], out[2] = {-1, -1};
-  if (::pipe(in) != 0 || ::pipe(err) != 0) return {};
   if (run.StdoutIsTerminal) {
-    out[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (out[0] < 0 || ::grantpt(out[0]) != 0 || ::unlockpt(out[0]) != 0) return {};
-    out[1] = ::open(::ptsname(out[0]), O_RDWR | O_NOCTTY);
+    if (!OpenPseudoTerminal(out)) {
+      TStreamsResult none;
+      none.NoTerminal = true;
+      return none;
+    }
   } else if (::pipe(out) != 0) {
     return {};
   }
+  if (::pipe(in) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], STDIN_FILENO);
