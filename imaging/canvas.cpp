@@ -9,7 +9,7 @@
 namespace imaging {
 
 void TCanvas::FillRect(const TRect& rect) {
-  const TArea area{std::max(rect.Left, 0), std::max(rect.Top, 0),
+  const TRect area{std::max(rect.Left, 0), std::max(rect.Top, 0),
                    std::min(rect.Right, FBitmap.Width()), std::min(rect.Bottom, FBitmap.Height())};
   if (area.Right <= area.Left || area.Bottom <= area.Top) return;
   const TColor c = Brush.Color;
@@ -40,7 +40,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   clipAxis(dx, sx, w, FBitmap.Width(), src.Width());
   clipAxis(dy, sy, h, FBitmap.Height(), src.Height());
   if (w <= 0 || h <= 0) return;
-  const TArea area{dx, dy, dx + w, dy + h};
+  const TRect area{dx, dy, dx + w, dy + h};
   TDrawList* drawing = FBitmap.Drawing();
   if (drawing && &src != &FBitmap) {
     drawing->Copy(area, src, sx, sy);
@@ -59,7 +59,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
   const int x1 = std::min(gw, FBitmap.Width() - x), y1 = std::min(gh, FBitmap.Height() - y);
   if (x1 <= x0 || y1 <= y0) return;
-  const TArea area{x + x0, y + y0, x + x1, y + y1};
+  const TRect area{x + x0, y + y0, x + x1, y + y1};
   TDrawList* drawing = FBitmap.Drawing();
   if (drawing && &graphic != &FBitmap) {
     drawing->DrawSprite(area, graphic, x0, y0, graphic.TransparentColor);

@@ -1,24 +1,11 @@
 #pragma once
 
 #include "imaging/colour.h"
+#include "imaging/rect.h"
 
 namespace imaging {
 
 class TBitmap;
-
-// Left and top inclusive, right and bottom exclusive.
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-};
-
-constexpr TRect Rect(int left, int top, int right, int bottom) {
-  return TRect{left, top, right, bottom};
-}
 
 struct TBrush {
   TColor Color = clWhite;

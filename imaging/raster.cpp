@@ -10,7 +10,7 @@ namespace {
 struct TRows {
   int First, Last;  // Last exclusive
 };
-TRows RowsInWindow(const TRowWindow& window, const TArea& area) {
+TRows RowsInWindow(const TRowWindow& window, const TRect& area) {
   return {std::max(area.Top, window.Top), std::min(area.Bottom, window.Bottom)};
 }
 
@@ -103,7 +103,7 @@ std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
 
 }  // namespace
 
-void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
+void FillArea(const TRowWindow& window, const TRect& area, TColor colour) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
   const std::size_t offset = 3 * static_cast<std::size_t>(area.Left);
@@ -123,7 +123,7 @@ void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
   }
 }
 
-void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
+void CopyArea(const TRowWindow& window, const TRect& area, const TPixelView& source, int sourceX,
               int sourceY) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
@@ -145,7 +145,7 @@ void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& sou
   }
 }
 
-void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+void DrawSpriteArea(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                     const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
@@ -215,7 +215,7 @@ void CopySpans(const TSpriteSpans& spans, int first, int last, const std::uint8_
 
 }  // namespace
 
-void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+void DrawSpriteSpans(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                      const TSpriteSpans& spans, int sourceX, int sourceY) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
