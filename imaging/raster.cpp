@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace imaging {
 namespace {
@@ -132,9 +133,21 @@ void CopyArea(const TRowWindow& window, const TRect& area, const TPixelView& sou
   const std::uint8_t* from =
       source.Row(sourceY + rows.First - area.Top) + 3 * static_cast<std::size_t>(sourceX);
   // Both store rows bottom-up: the next row down lies one row earlier.
-  const auto toStep = -static_cast<std::ptrdiff_t>(window.RowSize);
-  const auto fromStep = -static_cast<std::ptrdiff_t>(source.RowSize);
+  auto toStep = -static_cast<std::ptrdiff_t>(window.RowSize);
+  auto fromStep = -static_cast<std::ptrdiff_t>(source.RowSize);
   const int count = rows.Last - rows.First;
+  // A copy within one picture, as memmove: rows copied top-down would
+  // overwrite source rows still to be read when the area lies lower in the
+  // picture than its source, which is at lower addresses. Then the rows go
+  // bottom-up, from the lowest address on. Each row itself is moved as
+  // memmove moves it, which covers an area beside its source on the same
+  // rows. Between two pictures the order makes no difference.
+  if (std::less<>()(to, from)) {
+    to += (count - 1) * toStep;
+    from += (count - 1) * fromStep;
+    toStep = -toStep;
+    fromStep = -fromStep;
+  }
   if (bytes == 48 && count == 16) {
     // A whole tile: the row count known too, the loop unrolls.
     MoveRows<48>(to, toStep, from, fromStep, 16, bytes);
