@@ -36,8 +36,8 @@ void TCanvas::FillRect(const TRect& rect) {
   }
 }
 
-void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
-  const TBitmap& src = source.FBitmap;
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
+  TBitmap& src = source.FBitmap;
   // Clip the destination, then shift the source by the same amount; then clip
   // against the source and shift the destination back.
   TWide dx = dest.Left, dy = dest.Top;
@@ -55,8 +55,10 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   clipAxis(dy, sy, h, FBitmap.Height(), src.Height());
   if (w <= 0 || h <= 0) return;
   const TRect area{Narrow(dx), Narrow(dy), Narrow(dx + w), Narrow(dy + h)};
-  TDrawList* drawing = FBitmap.Drawing();
-  if (drawing && &src != &FBitmap) {
+  // The source's pixels are read; a picture copied onto itself has them from
+  // now on, and the copy is drawn at once.
+  src.Materialise();
+  if (TDrawList* drawing = FBitmap.Drawing()) {
     drawing->Copy(area, src, Narrow(sx), Narrow(sy));
   } else {
     // The destination first: when source and destination are one bitmap,
@@ -67,7 +69,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   }
 }
 
-void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
+void TCanvas::Draw(int x, int y, TBitmap& graphic) {
   if (!graphic.Transparent || graphic.TransparentMode != TTransparentMode::tmFixed)
     throw std::invalid_argument("Draw takes a transparent bitmap with a fixed transparent colour");
   const TWide gw = graphic.Width(), gh = graphic.Height();
@@ -76,6 +78,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& graphic) {
   const TWide y1 = std::min(gh, FBitmap.Height() - TWide{y});
   if (x1 <= x0 || y1 <= y0) return;
   const TRect area{Narrow(x + x0), Narrow(y + y0), Narrow(x + x1), Narrow(y + y1)};
+  graphic.Materialise();
   TDrawList* drawing = FBitmap.Drawing();
   if (&graphic == &FBitmap) {
     // Drawn onto itself: the pixels as they were before the draw, shared

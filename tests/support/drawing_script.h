@@ -64,6 +64,7 @@ inline imaging::TColor Colour(TChoices& c) {
 // A pattern of the colours, and of transparent pixels where mask is set,
 // that one choice selects.
 inline void Paint(imaging::TBitmap& bitmap, TChoices& c, bool mask) {
+  bitmap.Materialise();
   const unsigned pattern = static_cast<unsigned>(c.Pick(1 << 16));
   for (int y = 0; y < bitmap.Height(); ++y)
     for (int x = 0; x < bitmap.Width(); ++x) {
@@ -94,8 +95,11 @@ inline imaging::TRect SomeRect(TChoices& c, int width, int height) {
                        FarEdge(c, top, -2, height + 24));
 }
 
-inline void Read(const imaging::TBitmap& picture, TChoices& c, TDrawingOutcome& out) {
+// Reading the pixels of a recorded picture draws it whole first, and it has
+// its pixels from then on.
+inline void Read(imaging::TBitmap& picture, TChoices& c, TDrawingOutcome& out) {
   if (picture.Width() == 0 || picture.Height() == 0) return;
+  picture.Materialise();
   out.Reads.push_back(picture.Pixel(c.Pick(picture.Width()), c.Pick(picture.Height())));
 }
 
@@ -167,6 +171,7 @@ inline TDrawingOutcome RunDrawingScript(std::span<const std::uint8_t> bytes, boo
           if (c.Pick(3) == 0) {
             tile.SetSize(c.Between(1, 24), c.Between(1, 40));
           } else {
+            tile.Materialise();
             tile.SetPixel(c.Pick(tile.Width()), c.Pick(tile.Height()), Colour(c));
           }
           tile.Canvas().Brush.Color = Colour(c);
@@ -209,6 +214,7 @@ inline TDrawingOutcome RunDrawingScript(std::span<const std::uint8_t> bytes, boo
     }
   }
   Save(picture, out);
+  picture.Materialise();
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) out.Reads.push_back(picture.Pixel(x, y));
   return out;

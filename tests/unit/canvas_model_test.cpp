@@ -42,6 +42,7 @@ struct TModel {
 };
 
 TModel Read(TBitmap& bitmap) {
+  bitmap.Materialise();
   TModel m{bitmap.Width(), bitmap.Height(), {}, {}};
   for (int y = 0; y < m.Height; ++y)
     for (int x = 0; x < m.Width; ++x) {
