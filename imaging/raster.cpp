@@ -17,7 +17,8 @@ TRows RowsInWindow(const TRowWindow& window, const TRect& area) {
 
 // Moves bytes as memmove does, the lengths of a sprite row's stretches
 // inline: a length up to 128 bytes is two overlapping pieces, loaded before
-// anything is stored.
+// anything is stored. bench/sprite_spans_bench.cpp measures what this gains
+// over calling memmove for each stretch.
 inline void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
   auto move = [&]<std::size_t kPart>() {
     std::uint8_t head[kPart], tail[kPart];
