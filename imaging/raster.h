@@ -43,10 +43,14 @@ struct TOpaqueRun {
 // picture) that falls inside the window, whole rows at a time. Source pixel
 // (sourceX, sourceY) lands on the area's top-left pixel.
 void FillArea(const TRowWindow& window, const TRect& area, TColor colour);
+// The source may be the window's own picture, the area overlapping its
+// source in any direction: the copy gives what copying through a buffer of
+// its own would, as memmove does.
 void CopyArea(const TRowWindow& window, const TRect& area, const TPixelView& source, int sourceX,
               int sourceY);
 // Copies the sprite's pixels within its opaque runs, except those of the key
-// colour. The runs come in row order.
+// colour. The runs come in row order. The sprite's pixels are not the
+// window's own (the canvas draws a picture onto itself from a copy).
 void DrawSpriteArea(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                     const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key);
 // A sprite's stretches without its key colour, made ready to be drawn many
