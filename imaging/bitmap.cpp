@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 #include "base/errors.h"
 #include "imaging/bmp_writer.h"
@@ -67,12 +68,19 @@ void TBitmap::Reallocate(int width, int height) {
   ClearMask();
 }
 
-void TBitmap::Materialise() const {
+void TBitmap::Materialise() {
+  if (!FDrawing) return;
   auto block = std::make_shared<TPixelBlock>(PixelDataSize());
   FDrawing->PlayAll({block->Data(), FRowSize, 0, FHeight});
   FPristine = FDrawing->Empty();
   FPixels = std::move(block);
   FDrawing.reset();
+}
+
+void TBitmap::RefuseRecorded() {
+  throw std::logic_error(
+      "the picture is recorded, not drawn: turn it into pixels (Materialise) before reading or "
+      "writing them");
 }
 
 void TBitmap::Unshare() {
@@ -130,7 +138,7 @@ void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
-  source.ReadableData();
+  if (source.FDrawing) RefuseRecorded();
   FDrawing.reset();
   FPixels = source.FPixels;
   FPristine = source.FPristine;

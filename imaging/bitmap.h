@@ -29,9 +29,24 @@ enum class TTransparentMode { tmAuto, tmFixed };
 // the block; whichever bitmap is written to next takes its own copy.
 //
 // A large picture is held as its drawing instead (see draw_list.h): its
-// canvas records what it draws, and the pixels are drawn only when something
-// reads them, or band by band while the picture is saved. Until then it has
-// no block at all.
+// canvas records what it draws, and saving draws it band by band, a few
+// bands at a time. It has no block at all until Materialise turns it into
+// pixels, which is the one step that does, and which a caller takes on
+// purpose: on a picture of the largest map it draws and holds 36 MB.
+//
+// What each call costs:
+// - cheap on any picture: the size and row layout, the transparency fields,
+//   the mask and the opaque runs, Recorded, Pristine, Canvas;
+// - drawing on the canvas of a recorded picture records the operation, a few
+//   bytes; on a picture with pixels it draws them at once (see canvas.h);
+// - WritePixelData and SaveToFile draw a recorded picture a few bands at a
+//   time into a buffer of those bands, and leave it recorded;
+// - Materialise draws a recorded picture whole, and does nothing on one that
+//   has its pixels;
+// - the pixel calls (Pixel, SetPixel, ScanLine, PixelData, the raster views
+//   and Share, and Assign of a picture as source) need pixels: on a recorded
+//   picture they raise std::logic_error instead of drawing it behind the
+//   caller's back. On a picture with pixels they cost what they touch.
 //
 // A bitmap read from an image document may also carry a transparency mask,
 // one byte per pixel (1 = transparent), row by row from the top.
@@ -58,6 +73,14 @@ class TBitmap {
 
   std::size_t RowSize() const { return FRowSize; }
   std::size_t PixelDataSize() const { return FRowSize * static_cast<std::size_t>(FHeight); }
+
+  // True while the picture is held as its drawing, without pixels.
+  bool Recorded() const { return FDrawing != nullptr; }
+  // Turns a recorded picture into pixels: every recorded operation drawn in
+  // a block of the picture's size, which the picture then keeps and draws on
+  // at once from then on. Nothing to do on a picture that has its pixels.
+  void Materialise();
+
   const std::uint8_t* PixelData() const { return ReadableData(); }
   // The pixel data in file order, in one or more pieces; a recorded picture
   // is drawn a few bands at a time and never held whole.
@@ -94,7 +117,8 @@ class TBitmap {
   // zero): a black fill then has nothing to do.
   bool Pristine() const { return FDrawing ? FDrawing->Empty() : FPristine; }
 
-  // Takes size, pixels and transparent pixels of source.
+  // Takes size, pixels and transparent pixels of source, which must have its
+  // pixels.
   void Assign(const TBitmap& source);
 
   // Writes the picture as a 24-bit BMP file (see bmp_writer.h).
@@ -104,7 +128,7 @@ class TBitmap {
   // the picture is drawn at once.
   TDrawList* Drawing() { return FDrawing.get(); }
   // The whole picture for drawing on, and the pixels as another picture's
-  // source; both draw a recorded picture first.
+  // source; the pixels must be there.
   TRowWindow WritableWindow() { return {WritableData(), FRowSize, 0, FHeight}; }
   TPixelView View() const { return {ReadableData(), FRowSize, FHeight}; }
   TSharedImage Share() const;
@@ -115,26 +139,25 @@ class TBitmap {
   }
   void Reallocate(int width, int height);
   const std::uint8_t* ReadableData() const {
-    if (FDrawing) Materialise();
+    if (FDrawing) RefuseRecorded();
     return FPixels ? FPixels->Data() : nullptr;
   }
   std::uint8_t* WritableData() {
-    if (FDrawing) Materialise();
+    if (FDrawing) RefuseRecorded();
     if (FPixels.use_count() > 1) Unshare();
     FPristine = false;
     return FPixels ? FPixels->Data() : nullptr;
   }
-  // Draws the recorded picture into a block of its own.
-  void Materialise() const;
+  [[noreturn]] static void RefuseRecorded();
   void Unshare();
   const std::shared_ptr<const std::vector<TRun>>& SharedRuns() const;
 
   int FWidth = 0;
   int FHeight = 0;
   std::size_t FRowSize = 0;
-  mutable bool FPristine = true;
-  mutable std::shared_ptr<TPixelBlock> FPixels;
-  mutable std::unique_ptr<TDrawList> FDrawing;
+  bool FPristine = true;
+  std::shared_ptr<TPixelBlock> FPixels;
+  std::unique_ptr<TDrawList> FDrawing;
   std::shared_ptr<std::vector<std::uint8_t>> FMask;
   mutable std::shared_ptr<const std::vector<TRun>> FRuns;
   std::unique_ptr<TCanvas> FCanvas;

@@ -16,15 +16,15 @@ TDrawList::TDrawList(int width, int height, std::size_t rowSize)
       FRowSize(rowSize),
       FBands(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows)) {}
 
-void TDrawList::Fill(const TArea& area, TColor colour) {
+void TDrawList::Fill(const TRect& area, TColor colour) {
   Add({area, 0, 0, colour, 0, TKind::Fill});
 }
 
-void TDrawList::Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY) {
+void TDrawList::Copy(const TRect& area, const TBitmap& source, int sourceX, int sourceY) {
   Add({area, sourceX, sourceY, 0, SourceIndex(source, false, 0), TKind::Copy});
 }
 
-void TDrawList::DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY,
+void TDrawList::DrawSprite(const TRect& area, const TBitmap& sprite, int sourceX, int sourceY,
                            TColor key) {
   Add({area, sourceX, sourceY, key, SourceIndex(sprite, true, key), TKind::Sprite});
 }

@@ -41,10 +41,10 @@ class TDrawList {
   bool Empty() const { return FCount == 0; }
 
   // Areas are clipped to the picture already.
-  void Fill(const TArea& area, TColor colour);
+  void Fill(const TRect& area, TColor colour);
   // The source's pixels, and a sprite's opaque runs, are shared, not copied.
-  void Copy(const TArea& area, const TBitmap& source, int sourceX, int sourceY);
-  void DrawSprite(const TArea& area, const TBitmap& sprite, int sourceX, int sourceY, TColor key);
+  void Copy(const TRect& area, const TBitmap& source, int sourceX, int sourceY);
+  void DrawSprite(const TRect& area, const TBitmap& sprite, int sourceX, int sourceY, TColor key);
 
   // Draws the whole picture on a window of all its rows.
   void PlayAll(const TRowWindow& picture) const;
@@ -57,7 +57,7 @@ class TDrawList {
  private:
   enum class TKind : std::uint8_t { Fill, Copy, Sprite };
   struct TOp {
-    TArea Area;
+    TRect Area;
     int SourceX, SourceY;  // the source pixel drawn at the area's top-left
     TColor Colour;         // a fill's colour, a sprite's key
     std::uint32_t Source;  // index into FSources

@@ -41,6 +41,8 @@ void TImageList::GetBitmap(int index, TBitmap& image) const {
 }
 
 void TImageList::Add(std::unique_ptr<TBitmap> image) {
+  // Images are copied out of the list with their pixels.
+  if (image) image->Materialise();
   TEntry& entry = FImages.emplace_back();
   entry.Image = std::move(image);
   entry.Ready.store(entry.Image.get(), std::memory_order_release);

@@ -30,6 +30,7 @@ class TImageList : public base::TComponent {
   void GetBitmap(int index, TBitmap& image) const;
   const TBitmap& Image(int index) const;
 
+  // Appends image, turned into pixels if it was recorded (see bitmap.h).
   void Add(std::unique_ptr<TBitmap> image);
   // Appends an image held as its XPM document until first used. The
   // document's bytes must outlive the list's use of that image.

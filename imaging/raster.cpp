@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace imaging {
 namespace {
@@ -10,13 +11,14 @@ namespace {
 struct TRows {
   int First, Last;  // Last exclusive
 };
-TRows RowsInWindow(const TRowWindow& window, const TArea& area) {
+TRows RowsInWindow(const TRowWindow& window, const TRect& area) {
   return {std::max(area.Top, window.Top), std::min(area.Bottom, window.Bottom)};
 }
 
 // Moves bytes as memmove does, the lengths of a sprite row's stretches
 // inline: a length up to 128 bytes is two overlapping pieces, loaded before
-// anything is stored.
+// anything is stored. bench/sprite_spans_bench.cpp measures what this gains
+// over calling memmove for each stretch.
 inline void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
   auto move = [&]<std::size_t kPart>() {
     std::uint8_t head[kPart], tail[kPart];
@@ -103,7 +105,7 @@ std::vector<TOpaqueRun> RunsWithoutKey(const TPixelView& sprite,
 
 }  // namespace
 
-void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
+void FillArea(const TRowWindow& window, const TRect& area, TColor colour) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
   const std::size_t offset = 3 * static_cast<std::size_t>(area.Left);
@@ -123,7 +125,7 @@ void FillArea(const TRowWindow& window, const TArea& area, TColor colour) {
   }
 }
 
-void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
+void CopyArea(const TRowWindow& window, const TRect& area, const TPixelView& source, int sourceX,
               int sourceY) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
@@ -132,9 +134,21 @@ void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& sou
   const std::uint8_t* from =
       source.Row(sourceY + rows.First - area.Top) + 3 * static_cast<std::size_t>(sourceX);
   // Both store rows bottom-up: the next row down lies one row earlier.
-  const auto toStep = -static_cast<std::ptrdiff_t>(window.RowSize);
-  const auto fromStep = -static_cast<std::ptrdiff_t>(source.RowSize);
+  auto toStep = -static_cast<std::ptrdiff_t>(window.RowSize);
+  auto fromStep = -static_cast<std::ptrdiff_t>(source.RowSize);
   const int count = rows.Last - rows.First;
+  // A copy within one picture, as memmove: rows copied top-down would
+  // overwrite source rows still to be read when the area lies lower in the
+  // picture than its source, which is at lower addresses. Then the rows go
+  // bottom-up, from the lowest address on. Each row itself is moved as
+  // memmove moves it, which covers an area beside its source on the same
+  // rows. Between two pictures the order makes no difference.
+  if (std::less<>()(to, from)) {
+    to += (count - 1) * toStep;
+    from += (count - 1) * fromStep;
+    toStep = -toStep;
+    fromStep = -fromStep;
+  }
   if (bytes == 48 && count == 16) {
     // A whole tile: the row count known too, the loop unrolls.
     MoveRows<48>(to, toStep, from, fromStep, 16, bytes);
@@ -145,7 +159,7 @@ void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& sou
   }
 }
 
-void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+void DrawSpriteArea(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                     const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;
@@ -215,7 +229,7 @@ void CopySpans(const TSpriteSpans& spans, int first, int last, const std::uint8_
 
 }  // namespace
 
-void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+void DrawSpriteSpans(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                      const TSpriteSpans& spans, int sourceX, int sourceY) {
   const TRows rows = RowsInWindow(window, area);
   if (rows.First >= rows.Last || area.Right <= area.Left) return;

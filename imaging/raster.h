@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/colour.h"
+#include "imaging/rect.h"
 
 namespace imaging {
 
@@ -38,20 +39,19 @@ struct TOpaqueRun {
   int End;  // exclusive
 };
 
-// An area of the picture, already clipped to it; left and top inclusive.
-struct TArea {
-  int Left, Top, Right, Bottom;
-};
-
-// Each draws the part of its area that falls inside the window, whole rows
-// at a time. Source pixel (sourceX, sourceY) lands on the area's top-left
-// pixel.
-void FillArea(const TRowWindow& window, const TArea& area, TColor colour);
-void CopyArea(const TRowWindow& window, const TArea& area, const TPixelView& source, int sourceX,
+// Each draws the part of its area (a rectangle already clipped to the
+// picture) that falls inside the window, whole rows at a time. Source pixel
+// (sourceX, sourceY) lands on the area's top-left pixel.
+void FillArea(const TRowWindow& window, const TRect& area, TColor colour);
+// The source may be the window's own picture, the area overlapping its
+// source in any direction: the copy gives what copying through a buffer of
+// its own would, as memmove does.
+void CopyArea(const TRowWindow& window, const TRect& area, const TPixelView& source, int sourceX,
               int sourceY);
 // Copies the sprite's pixels within its opaque runs, except those of the key
-// colour. The runs come in row order.
-void DrawSpriteArea(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+// colour. The runs come in row order. The sprite's pixels are not the
+// window's own (the canvas draws a picture onto itself from a copy).
+void DrawSpriteArea(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                     const std::vector<TOpaqueRun>& runs, int sourceX, int sourceY, TColor key);
 // A sprite's stretches without its key colour, made ready to be drawn many
 // times: row by row, as byte offsets and lengths within the row.
@@ -67,7 +67,7 @@ TSpriteSpans SpansWithoutKey(const TPixelView& sprite, int width,
                              const std::vector<TOpaqueRun>& runs, TColor key);
 // As DrawSpriteArea with the key the spans were made for; a draw may be cut
 // at any side.
-void DrawSpriteSpans(const TRowWindow& window, const TArea& area, const TPixelView& sprite,
+void DrawSpriteSpans(const TRowWindow& window, const TRect& area, const TPixelView& sprite,
                      const TSpriteSpans& spans, int sourceX, int sourceY);
 
 }  // namespace imaging

@@ -576,6 +576,8 @@ void LoadXpm(std::string_view document, TBitmap& into) {
   reader.ReadColours([](const TColourEntry& entry, int) { return StoredColour(entry); });
   const TValues& v = reader.Values();
   into.SetSize(v.Width, v.Height);
+  // Written row by row: a large image has its pixels at once, not recorded.
+  into.Materialise();
   into.ClearMask();
   TBitmapSink sink{into, v.Width};
   reader.ReadPixels(sink);

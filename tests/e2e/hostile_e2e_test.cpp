@@ -535,15 +535,17 @@ std::vector<HostileCase> MapCases() {
   for (Program p : kBoth) {
     for (auto [w, h] : {std::pair{221, 1}, std::pair{1, 221}, std::pair{255, 255},
                         std::pair{221, 0}, std::pair{0, 221}})
-      cases.push_back(On(p, "Header" + std::to_string(w) + "x" + std::to_string(h))
+      cases.push_back(On(p, "Header" + std::to_string(w) + "By" + std::to_string(h))
                           .WithMap(Header(w, h))
                           .Fails(TooLarge("m.map", w, h))
                           .Removes({"out.bmp"}));
-    cases.push_back(
-        On(p, "Header0x1").WithMap(Header(0, 1)).Fails(NoColumns("m.map", 1)).Removes({"out.bmp"}));
+    cases.push_back(On(p, "Header0By1")
+                        .WithMap(Header(0, 1))
+                        .Fails(NoColumns("m.map", 1))
+                        .Removes({"out.bmp"}));
     // Maps with no cell to draw: one record is read for a height of 0.
     for (auto [w, h] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{1, 1}, std::pair{2, 1}}) {
-      const auto c = On(p, "NothingToDraw" + std::to_string(w) + "x" + std::to_string(h))
+      const auto c = On(p, "NothingToDraw" + std::to_string(w) + "By" + std::to_string(h))
                          .WithMap(TMapBytes(w, h).Cell({7, 1, 104}).Bytes())
                          .Removes({"out.bmp"});
       cases.push_back(p == Program::Sorbenil ? c.FailsAfterLoading(NoPixel("m.map", w, h))
@@ -577,15 +579,15 @@ std::vector<HostileCase> MapCases() {
   cases.push_back(DrawsWhole(On(Program::Kelvane, "EveryTreeType").WithMap(trees.Bytes())));
   // The largest map the grid holds, complete and as a bare header.
   cases.push_back(
-      DrawsWhole(On(Program::Sorbenil, "Largest220x220").WithMap(NumberedMap(220, 220).Bytes())));
+      DrawsWhole(On(Program::Sorbenil, "Largest220By220").WithMap(NumberedMap(220, 220).Bytes())));
   cases.push_back(
-      DrawsWhole(On(Program::Sorbenil, "Largest220x220HeaderOnly").WithMap(Header(220, 220))));
+      DrawsWhole(On(Program::Sorbenil, "Largest220By220HeaderOnly").WithMap(Header(220, 220))));
   cases.push_back(
-      KelvaneOn("Largest220x220LastCells", {"Y", "m.map", "out.bmp", "201", "203", "218", "218"})
+      KelvaneOn("Largest220By220LastCells", {"Y", "m.map", "out.bmp", "201", "203", "218", "218"})
           .WithMap(NumberedMap(220, 220).Bytes())
           .Draws("out.bmp", {201, 203, 218, 218, true}));
   cases.push_back(
-      KelvaneOn("Largest220x220HeaderOnly", {"y", "m.map", "out.bmp", "0", "200", "30", "-1"})
+      KelvaneOn("Largest220By220HeaderOnly", {"y", "m.map", "out.bmp", "0", "200", "30", "-1"})
           .WithMap(Header(220, 220))
           .Draws("out.bmp", {0, 200, 30, 218, true}));
   return cases;

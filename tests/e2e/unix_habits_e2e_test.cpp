@@ -86,6 +86,11 @@ std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) {
   return info.param->Name;
 }
 
+// Test lists show the program's name, not the address of its entry.
+void PrintTo(const TProgram* p, std::ostream* os) {
+  *os << p->Name;
+}
+
 // A swapped or mistyped argument never costs a file: what the output names
 // is kept unless it is an old picture.
 TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
@@ -201,7 +206,7 @@ TEST_P(EachProgram, ALinkToAStandardOutputThatIsATerminalIsRefused) {
   TStreamsRun run;
   run.StdoutIsTerminal = true;
   const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
-  if (r.ExitStatus == -1 && r.Signal == 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  if (r.NoTerminal) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, Line(p,
@@ -218,6 +223,7 @@ TEST_P(EachProgram, ATerminalIsRefused) {
   TStreamsRun run;
   run.StdoutIsTerminal = true;
   const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
+  if (r.NoTerminal) GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(

@@ -2,10 +2,12 @@
 
 // A drawing script chosen by a string of bytes: fills, rectangle copies and
 // transparent draws that reach past every edge of the picture and across its
-// bands, with reads, saves and changes to the sources in between. Run once
-// with every picture drawn at once and once with every picture recorded, it
-// must see the same pixels at every read and write the same bytes.
+// bands, at times from anywhere in the int range, with reads, saves and
+// changes to the sources in between. Run once with every picture drawn at
+// once and once with every picture recorded, it must see the same pixels at
+// every read and write the same bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -29,6 +31,12 @@ class TChoices {
     return static_cast<int>(v % static_cast<unsigned>(n));
   }
   int Between(int low, int high) { return low + Pick(high - low + 1); }
+  // Any int at all, from four bytes.
+  int AnyInt() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | (FPos < FBytes.size() ? FBytes[FPos++] : 0u);
+    return static_cast<int>(v);
+  }
 
  private:
   std::span<const std::uint8_t> FBytes;
@@ -56,6 +64,7 @@ inline imaging::TColor Colour(TChoices& c) {
 // A pattern of the colours, and of transparent pixels where mask is set,
 // that one choice selects.
 inline void Paint(imaging::TBitmap& bitmap, TChoices& c, bool mask) {
+  bitmap.Materialise();
   const unsigned pattern = static_cast<unsigned>(c.Pick(1 << 16));
   for (int y = 0; y < bitmap.Height(); ++y)
     for (int x = 0; x < bitmap.Width(); ++x) {
@@ -65,14 +74,32 @@ inline void Paint(imaging::TBitmap& bitmap, TChoices& c, bool mask) {
     }
 }
 
-inline imaging::TRect SomeRect(TChoices& c, int width, int height) {
-  const int left = c.Between(-20, width + 4), top = c.Between(-20, height + 4);
-  return imaging::Rect(left, top, left + c.Between(-2, width + 24),
-                       top + c.Between(-2, height + 24));
+// Mostly low ... high, near the picture; now and then anywhere in the int
+// range, where sizes and sums of coordinates no longer fit an int.
+inline int Coordinate(TChoices& c, int low, int high) {
+  return c.Pick(8) == 0 ? c.AnyInt() : c.Between(low, high);
 }
 
-inline void Read(const imaging::TBitmap& picture, TChoices& c, TDrawingOutcome& out) {
+// An edge of a rectangle whose other edge is at from, mostly low ... high
+// beyond it.
+inline int FarEdge(TChoices& c, int from, int low, int high) {
+  if (c.Pick(8) == 0) return c.AnyInt();
+  const std::int64_t edge = std::int64_t{from} + c.Between(low, high);
+  return static_cast<int>(std::clamp<std::int64_t>(edge, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+inline imaging::TRect SomeRect(TChoices& c, int width, int height) {
+  const int left = Coordinate(c, -20, width + 4), top = Coordinate(c, -20, height + 4);
+  return imaging::Rect(left, top, FarEdge(c, left, -2, width + 24),
+                       FarEdge(c, top, -2, height + 24));
+}
+
+// Reading the pixels of a recorded picture draws it whole first, and it has
+// its pixels from then on.
+inline void Read(imaging::TBitmap& picture, TChoices& c, TDrawingOutcome& out) {
   if (picture.Width() == 0 || picture.Height() == 0) return;
+  picture.Materialise();
   out.Reads.push_back(picture.Pixel(c.Pick(picture.Width()), c.Pick(picture.Height())));
 }
 
@@ -125,7 +152,7 @@ inline TDrawingOutcome RunDrawingScript(std::span<const std::uint8_t> bytes, boo
       case 6:
       case 7:
         sprite.TransparentColor = Colour(c);
-        canvas.Draw(c.Between(-30, w + 4), c.Between(-45, h + 4),
+        canvas.Draw(Coordinate(c, -30, w + 4), Coordinate(c, -45, h + 4),
                     c.Pick(2)            ? sprite
                     : spriteCopy.Width() ? spriteCopy
                                          : sprite);
@@ -144,6 +171,7 @@ inline TDrawingOutcome RunDrawingScript(std::span<const std::uint8_t> bytes, boo
           if (c.Pick(3) == 0) {
             tile.SetSize(c.Between(1, 24), c.Between(1, 40));
           } else {
+            tile.Materialise();
             tile.SetPixel(c.Pick(tile.Width()), c.Pick(tile.Height()), Colour(c));
           }
           tile.Canvas().Brush.Color = Colour(c);
@@ -186,6 +214,7 @@ inline TDrawingOutcome RunDrawingScript(std::span<const std::uint8_t> bytes, boo
     }
   }
   Save(picture, out);
+  picture.Materialise();
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) out.Reads.push_back(picture.Pixel(x, y));
   return out;

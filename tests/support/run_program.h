@@ -58,6 +58,9 @@ struct TStreamsResult {
   int ExitStatus = -1;  // -1 when the program did not exit normally
   int Signal = 0;
   std::string Stdout, Stderr;
+  // A pseudo-terminal was asked for and none could be opened (a minimal root
+  // without /dev/pts, say); the program was not started.
+  bool NoTerminal = false;
 };
 
 // Runs program with args in folder, with its standard input fed from run.Stdin
@@ -66,6 +69,11 @@ inline TStreamsResult RunWithStreams(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const std::string& folder, const TStreamsRun& run = {}) {
   int in[2] = {-1, -1}, err[2], out[2] = {-1, -1};
+  if ((run.StdinIsTerminal || run.StdoutIsTerminal) && !PseudoTerminalAvailable()) {
+    TStreamsResult none;
+    none.NoTerminal = true;
+    return none;
+  }
   if (::pipe(err) != 0) return {};
   if (run.StdinIsTerminal ? !OpenPseudoTerminal(in[1], in[0]) : ::pipe(in) != 0) return {};
   if (run.StdoutIsTerminal ? !OpenPseudoTerminal(out[0], out[1]) : ::pipe(out) != 0) return {};

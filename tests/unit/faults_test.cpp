@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "app/umain.h"
@@ -198,7 +199,17 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
 // A whole run whose write fails part-way: reported, status 1, and nothing at
 // the output path (the old file was cleared before the map was read).
 
-class RunWithFailingWrite : public ::testing::TestWithParam<umain::TRun> {
+// A program's run by its name: test lists show the name, not the address of
+// the run.
+struct TNamedRun {
+  const char* Name;
+  umain::TRun Run;
+};
+void PrintTo(const TNamedRun& r, std::ostream* os) {
+  *os << r.Name;
+}
+
+class RunWithFailingWrite : public ::testing::TestWithParam<TNamedRun> {
  protected:
   void SetUp() override { testing_support::KelvaneForm(); }
   void TearDown() override { umain::SetRun(nullptr); }
@@ -213,14 +224,14 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   const auto mapBefore = ReadFileBytes(dir / "m.map");
   testing_support::WriteOldPicture(dir / "out.bmp");
   std::vector<std::string> args =
-      GetParam() == umain::KelvaneRun
+      GetParam().Run == umain::KelvaneRun
           ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp",
                                      "0",       "0", "-1",          "-1"}
           : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
-  umain::SetRun(GetParam());
+  umain::SetRun(GetParam().Run);
   const auto writer = InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
 
   auto& form = testing_support::KelvaneForm();
@@ -237,10 +248,10 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite,
-                         ::testing::Values(umain::KelvaneRun, umain::SorbenilRun),
-                         [](const ::testing::TestParamInfo<umain::TRun>& info) {
-                           return std::string(info.param == umain::KelvaneRun ? "Kelvane"
-                                                                              : "Sorbenil");
+                         ::testing::Values(TNamedRun{"Kelvane", umain::KelvaneRun},
+                                           TNamedRun{"Sorbenil", umain::SorbenilRun}),
+                         [](const ::testing::TestParamInfo<TNamedRun>& info) {
+                           return std::string(info.param.Name);
                          });
 
 // ---------------------------------------------------------------------------

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "support/drawing_script.h"
+#include "support/state_guards.h"
 
 namespace {
 
@@ -58,13 +62,56 @@ TEST(RecordedDrawing, ALargePictureIsSavedAFewBandsAtATimeAndNeverDrawnWhole) {
   EXPECT_GT(pieces.size(), 1u);
   for (std::size_t size : pieces) EXPECT_LE(size, piece);
 
-  // Reading draws it, and gives the same bytes.
+  // Turned into pixels on purpose, it gives the same bytes.
+  picture.Materialise();
+  EXPECT_EQ(picture.Drawing(), nullptr);
   const std::vector<std::uint8_t> whole(picture.PixelData(),
                                         picture.PixelData() + picture.PixelDataSize());
-  EXPECT_EQ(picture.Drawing(), nullptr);
   EXPECT_EQ(written, whole);
   EXPECT_EQ(picture.Pixel(102, 999), 0xABCDEFu);
   EXPECT_EQ(picture.Pixel(300, 1999), imaging::RGBToColor(12 * 16, 15 * 16, 7));
+}
+
+// Every call that reads or writes pixels refuses a recorded picture, rather
+// than draw the whole of it unasked; the picture stays recorded. Drawing from
+// a recorded picture turns it into pixels, as the canvas must read them.
+TEST(RecordedDrawing, PixelCallsRefuseARecordedPictureUntilItIsTurnedIntoPixels) {
+  const std::pair<const char*, std::function<void(imaging::TBitmap&)>> calls[] = {
+      {"Pixel", [](imaging::TBitmap& b) { b.Pixel(1, 1); }},
+      {"SetPixel", [](imaging::TBitmap& b) { b.SetPixel(1, 1, 0x123456); }},
+      {"ScanLine", [](imaging::TBitmap& b) { b.ScanLine(1); }},
+      {"const ScanLine", [](imaging::TBitmap& b) { std::as_const(b).ScanLine(1); }},
+      {"PixelData", [](imaging::TBitmap& b) { b.PixelData(); }},
+      {"View", [](imaging::TBitmap& b) { b.View(); }},
+      {"WritableWindow", [](imaging::TBitmap& b) { b.WritableWindow(); }},
+      {"Share", [](imaging::TBitmap& b) { b.Share(); }},
+      {"Assign from it", [](imaging::TBitmap& b) { imaging::TBitmap().Assign(b); }},
+  };
+  testing_support::TRecordingThresholdGuard everything(0);
+  for (const auto& [name, call] : calls) {
+    imaging::TBitmap picture;
+    picture.SetSize(3000, 4);
+    picture.Canvas().Brush.Color = 0xABCDEF;
+    picture.Canvas().FillRect(imaging::Rect(0, 0, 3000, 4));
+    EXPECT_THROW(call(picture), std::logic_error) << name;
+    EXPECT_TRUE(picture.Recorded()) << name;
+    picture.Materialise();
+    EXPECT_FALSE(picture.Recorded()) << name;
+    EXPECT_NO_THROW(call(picture)) << name;
+    EXPECT_EQ(picture.Pixel(2999, 3), 0xABCDEFu) << name;
+  }
+
+  imaging::TBitmap source, target;
+  source.SetSize(4, 4);
+  source.Canvas().Brush.Color = 0x102030;
+  source.Canvas().FillRect(imaging::Rect(0, 0, 4, 4));
+  target.SetSize(8, 8);
+  target.Canvas().CopyRect(imaging::Rect(2, 2, 6, 6), source.Canvas(), imaging::Rect(0, 0, 4, 4));
+  EXPECT_FALSE(source.Recorded());
+  EXPECT_TRUE(target.Recorded());
+  target.Materialise();
+  EXPECT_EQ(target.Pixel(5, 5), 0x102030u);
+  EXPECT_EQ(target.Pixel(6, 6), imaging::clBlack);
 }
 
 }  // namespace
