@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 #include "base/bytes.h"
 
@@ -106,10 +107,7 @@ inline std::uint32_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, s
   return n;
 }
 
-// Code lengths of at most limit bits for the symbols of freq, the rarer ones
-// getting the longer codes. A code that lengths describe is always complete:
-// a lone symbol gets a partner, since decoders refuse an incomplete code for
-// the code lengths themselves.
+// See HuffmanCodeLengths; count is at most kLiteralSymbols.
 void BuildCodeLengths(const std::uint32_t* freq, int count, int limit, std::uint8_t* lengths) {
   std::array<std::uint16_t, kLiteralSymbols> leaves;
   int n = 0;
@@ -476,6 +474,15 @@ void TDeflater::TState::CompressPart(const std::uint8_t* window, std::size_t beg
   }
   if (TokenCount > 0 || (last && blockStart == begin && begin == end))
     WriteBlock(window + blockStart, p - blockStart, last, writer, out);
+}
+
+std::vector<std::uint8_t> HuffmanCodeLengths(const std::vector<std::uint32_t>& freq, int limit) {
+  if (freq.size() > kLiteralSymbols) throw std::length_error("more symbols than deflate has");
+  std::vector<std::uint8_t> lengths(std::max<std::size_t>(freq.size(), 2));
+  std::vector<std::uint32_t> padded(freq);
+  padded.resize(lengths.size());
+  BuildCodeLengths(padded.data(), static_cast<int>(padded.size()), limit, lengths.data());
+  return lengths;
 }
 
 void TDeflater::CompressPiece(const std::uint8_t* data, std::size_t size, std::size_t historySize,

@@ -34,4 +34,10 @@ class TDeflater {
   std::unique_ptr<TState> F;
 };
 
+// The code lengths each block uses for count symbols of the given
+// frequencies: at most limit bits each, a rarer symbol never shorter than a
+// more frequent one, and always a complete code (a lone symbol gets a
+// partner, since decoders refuse an incomplete code for the code lengths).
+std::vector<std::uint8_t> HuffmanCodeLengths(const std::vector<std::uint32_t>& freq, int limit);
+
 }  // namespace imaging

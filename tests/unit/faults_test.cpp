@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "app/umain.h"
 #include "base/errors.h"
@@ -109,7 +110,11 @@ class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
   // Saves with the writer in place; the error must name the path.
   void SaveFailing(void (TMapData::*save)(const std::string&), const imaging::TBitmap& picture,
                    const std::string& path) {
-    const auto writer = InstallWriter(GetParam(), 54 + picture.PixelDataSize());
+    SaveFailing(save, 54 + picture.PixelDataSize(), path);
+  }
+  void SaveFailing(void (TMapData::*save)(const std::string&), std::size_t fileSize,
+                   const std::string& path) {
+    const auto writer = InstallWriter(GetParam(), fileSize);
     try {
       (*FMap.*save)(path);
       ADD_FAILURE() << "the save went through";
@@ -144,6 +149,22 @@ TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFi
   ASSERT_NE(FMap->MapBitmap->Drawing(), nullptr);
   SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
   EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+}
+
+TEST_P(FailingWrite, APngPictureLeavesNoFileAndNoScratchFile) {
+  // Recorded, so that it goes out in several pieces, some of them compressed
+  // on the second thread while the write fails.
+  {
+    testing_support::TRecordingThresholdGuard everyPicture(0);
+    FMap->RenderMap(0, 0, 37, 27, "Y");
+  }
+  FMap->RenderMiniMap();
+  for (const auto save : {&TMapData::SaveMap, &TMapData::SaveMiniMap}) {
+    TScratchDir whole;
+    (*FMap.*save)(whole / "p.png");
+    SaveFailing(save, fs::file_size(whole / "p.png"), FDir / "out.png");
+    EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+  }
 }
 
 TEST_P(FailingWrite, SaveMiniMapLeavesNoFileAndNoScratchFile) {
@@ -197,7 +218,7 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
 // A whole run whose write fails part-way: reported, status 1, and nothing at
 // the output path (the old file was cleared before the map was read).
 
-class RunWithFailingWrite : public ::testing::TestWithParam<umain::TRun> {
+class RunWithFailingWrite : public ::testing::TestWithParam<std::tuple<umain::TRun, const char*>> {
  protected:
   void SetUp() override { testing_support::KelvaneForm(); }
   void TearDown() override { umain::SetRun(nullptr); }
@@ -210,16 +231,17 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   TScratchDir dir;
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(dir / "out.bmp");
+  const auto [run, name] = GetParam();
+  const std::string out = dir / name;
+  testing_support::TMapBytes(0, 0).CutTo(0).Raw({'B', 'M', 'o', 'l', 'd'}).WriteTo(out);
   std::vector<std::string> args =
-      GetParam() == umain::KelvaneRun
-          ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp",
-                                     "0",       "0", "-1",          "-1"}
-          : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
+      run == umain::KelvaneRun
+          ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", out, "0", "0", "-1", "-1"}
+          : std::vector<std::string>{"sorbenil", dir / "m.map", out};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
-  umain::SetRun(GetParam());
+  umain::SetRun(run);
   const auto writer = InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
 
   auto& form = testing_support::KelvaneForm();
@@ -230,17 +252,19 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   EXPECT_EQ(widgets::Application.ExitCode, 1);
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text,
-            "Unable to write file \"" + (dir / "out.bmp") + "\": " + std::strerror(ENOSPC));
+            "Unable to write file \"" + out + "\": " + std::strerror(ENOSPC));
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite,
-                         ::testing::Values(umain::KelvaneRun, umain::SorbenilRun),
-                         [](const ::testing::TestParamInfo<umain::TRun>& info) {
-                           return std::string(info.param == umain::KelvaneRun ? "Kelvane"
-                                                                              : "Sorbenil");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothRuns, RunWithFailingWrite,
+    ::testing::Combine(::testing::Values(umain::KelvaneRun, umain::SorbenilRun),
+                       ::testing::Values("out.bmp", "out.png")),
+    [](const ::testing::TestParamInfo<std::tuple<umain::TRun, const char*>>& info) {
+      return std::string(std::get<0>(info.param) == umain::KelvaneRun ? "Kelvane" : "Sorbenil") +
+             (std::string(std::get<1>(info.param)) == "out.png" ? "Png" : "Bmp");
+    });
 
 // ---------------------------------------------------------------------------
 // Map files that pass the existence test and then cannot be opened.
