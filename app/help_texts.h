@@ -17,6 +17,7 @@ inline constexpr const char* kKelvaneHelp =
     "  Output bitmap file  the picture to write; - writes it to standard output; an old picture "
     "there is\n"
     "                      replaced, any other file is left alone and nothing is written\n"
+    "                      a name ending in .png (any case) gets a PNG picture\n"
     "  Start X             the first column, counted from 0\n"
     "  Start Y             the first row, counted from 0\n"
     "  End X               the last column, inclusive; -1 for the last that can be drawn (W-2)\n"
@@ -36,6 +37,7 @@ inline constexpr const char* kSorbenilHelp =
     "  Output bitmap file  the picture to write; - writes it to standard output; an old picture "
     "there is\n"
     "                      replaced, any other file is left alone and nothing is written\n"
+    "                      a name ending in .png (any case) gets a PNG picture\n"
     "sorbenil --help shows this text, sorbenil --version the version. Errors go to standard error; "
     "the exit\n"
     "status is 0 when the picture was written and 1 otherwise.\n";
