@@ -1,6 +1,7 @@
 #include "imaging/png_image_data.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -36,7 +37,13 @@ struct TPngImageData::TPiece {
   bool First = false;
   bool Last = false;
   // The chunk: length (filled in when written), type, data; crc to follow.
-  std::vector<std::uint8_t> Chunk;
+  // Room for a piece that does not compress is made at once, so that the
+  // buffer is never moved while it grows.
+  std::vector<std::uint8_t> Chunk = [] {
+    std::vector<std::uint8_t> chunk;
+    chunk.reserve(kPieceSize + kPieceSize / 64 + 4096);
+    return chunk;
+  }();
   std::uint32_t Adler = 1;     // of the piece's own bytes
   std::uint32_t CrcState = 0;  // of type and data so far
   std::future<void> Done;      // while on the second thread
@@ -77,11 +84,22 @@ void TPngImageData::Compress(TPiece& piece, TDeflater& deflater) {
   piece.CrcState = Crc32Update(kCrc32Start, chunk.data() + 4, chunk.size() - 4);
 }
 
+// Whether the second thread has at most the piece under way.
+bool TPngImageData::SecondThreadFree() {
+  int waiting = 0;
+  for (const int k : FInFlight) {
+    std::future<void>& done = FPieces[k]->Done;
+    if (done.valid() && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      ++waiting;
+  }
+  return waiting <= 1;
+}
+
 void TPngImageData::Submit(bool last) {
   TPiece& piece = Current();
-  piece.First = FSubmitted++ == 0;
+  piece.First = !std::exchange(FStarted, true);
   piece.Last = last;
-  const bool toWorker = !last && FSubmitted % 2 == 1 && gSecondThread && !FNoWorker;
+  bool toWorker = !last && gSecondThread && !FNoWorker;
   if (toWorker && !FWorker) {
     try {
       FWorkerDeflater = std::make_unique<TDeflater>();
@@ -90,19 +108,30 @@ void TPngImageData::Submit(bool last) {
       FNoWorker = true;  // all pieces on this thread: the same bytes, later
     }
   }
-  if (toWorker && FWorker) {
+  toWorker = toWorker && FWorker && SecondThreadFree();
+  if (toWorker) {
     piece.Done = FWorker->Post([this, &piece] { Compress(piece, *FWorkerDeflater); });
   } else {
     Compress(piece, FDeflater);
   }
   FInFlight.push_back(FCurrent);
+  WriteFinished();
   if (last) return;
 
-  // The next piece goes to the other buffer once the piece there is written,
-  // and starts with the last bytes of this one.
-  const int next = 1 - FCurrent;
+  // The next piece goes to a buffer whose piece is written, and starts with
+  // the last bytes of this one.
+  auto free = [this] {
+    for (int k = 0; k < kPieces; ++k)
+      if (k != FCurrent && std::find(FInFlight.begin(), FInFlight.end(), k) == FInFlight.end())
+        return k;
+    return -1;
+  };
+  int next = free();
+  while (next < 0) {
+    WriteOldest();
+    next = free();
+  }
   if (!FPieces[next]) FPieces[next] = std::make_unique<TPiece>();
-  while (std::find(FInFlight.begin(), FInFlight.end(), next) != FInFlight.end()) WriteOldest();
   TPiece& following = *FPieces[next];
   const std::size_t available = piece.History + piece.Size;
   following.History = std::min(kHistory, available);
@@ -110,6 +139,15 @@ void TPngImageData::Submit(bool last) {
               following.History);
   following.Size = 0;
   FCurrent = next;
+}
+
+// Writes the pieces that are ready, in order, up to the first that is not.
+void TPngImageData::WriteFinished() {
+  while (!FInFlight.empty()) {
+    std::future<void>& done = FPieces[FInFlight.front()]->Done;
+    if (done.valid() && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    WriteOldest();
+  }
 }
 
 void TPngImageData::WriteOldest() {

@@ -17,9 +17,10 @@ class TWorkerThread;
 // stream and written as IDAT chunks as they are ready, never held whole.
 //
 // The rows are cut into pieces of kPieceSize bytes, each compressed on its
-// own (see deflate.h) into one chunk. Every other piece is compressed on a
-// second thread while this one goes on with the next; the chunks are still
-// written in order, and the bytes do not depend on which thread did what.
+// own (see deflate.h) into one chunk. A piece goes to a second thread when
+// that has no more than the piece under way; otherwise this thread
+// compresses it, between drawing the next. The chunks are still written in
+// order, and the bytes do not depend on which thread did what.
 class TPngImageData {
  public:
   static constexpr std::size_t kPieceSize = std::size_t{256} << 10;
@@ -38,15 +39,21 @@ class TPngImageData {
  private:
   struct TPiece;
 
+  // Pieces at most in memory at once: one under way on each thread, and
+  // one waiting for the second thread.
+  static constexpr int kPieces = 3;
+
   void Submit(bool last);
+  bool SecondThreadFree();
   void Compress(TPiece& piece, TDeflater& deflater);
   void WriteOldest();
+  void WriteFinished();
   TPiece& Current() { return *FPieces[FCurrent]; }
 
   TWrite FWrite;
-  std::unique_ptr<TPiece> FPieces[2];
+  std::unique_ptr<TPiece> FPieces[kPieces];
   int FCurrent = 0;
-  std::uint64_t FSubmitted = 0;
+  bool FStarted = false;
   std::vector<int> FInFlight;  // pieces submitted and not yet written, oldest first
   std::uint32_t FAdler = 1;
   TDeflater FDeflater;
