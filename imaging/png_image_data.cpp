@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/bytes.h"
 #include "imaging/adler32.h"
 #include "imaging/crc32.h"
 #include "imaging/worker_thread.h"
@@ -15,13 +16,6 @@ namespace {
 
 constexpr std::size_t kHistory = 32768;  // what a piece may refer back to
 bool gSecondThread = true;
-
-void PutBE32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
 
 }  // namespace
 
@@ -160,13 +154,13 @@ void TPngImageData::WriteOldest() {
   if (piece.Last) {
     // The stream ends with the checksum of all the rows' bytes.
     std::uint8_t adler[4];
-    PutBE32(adler, FAdler);
+    base::PutBE32(adler, FAdler);
     chunk.insert(chunk.end(), adler, adler + 4);
     crc = Crc32Update(crc, adler, 4);
   }
-  PutBE32(chunk.data(), static_cast<std::uint32_t>(chunk.size() - 8));
+  base::PutBE32(chunk.data(), static_cast<std::uint32_t>(chunk.size() - 8));
   std::uint8_t end[4];
-  PutBE32(end, Crc32Final(crc));
+  base::PutBE32(end, Crc32Final(crc));
   chunk.insert(chunk.end(), end, end + 4);
   FWrite(chunk.data(), chunk.size());
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/output_file.h"
 #include "imaging/bitmap.h"
 #include "imaging/crc32.h"
@@ -9,13 +10,6 @@
 
 namespace imaging {
 namespace {
-
-void PutBE32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
 
 // The chunk that ends the file: no data, so its CRC is that of "IEND".
 constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
@@ -26,14 +20,14 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height) {
   std::array<std::uint8_t, kPngHeaderSize> h = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   std::uint8_t* const data = h.data() + 16;
-  PutBE32(data, static_cast<std::uint32_t>(width));
-  PutBE32(data + 4, static_cast<std::uint32_t>(height));
+  base::PutBE32(data, static_cast<std::uint32_t>(width));
+  base::PutBE32(data + 4, static_cast<std::uint32_t>(height));
   data[8] = 8;   // bits per sample
   data[9] = 2;   // truecolour: red, green, blue
   data[10] = 0;  // deflate
   data[11] = 0;  // the five filters of one byte a row (here always none)
   data[12] = 0;  // not interlaced
-  PutBE32(data + 13, Crc32(h.data() + 12, 4 + 13));
+  base::PutBE32(data + 13, Crc32(h.data() + 12, 4 + 13));
   return h;
 }
 
