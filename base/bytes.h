@@ -5,7 +5,7 @@
 #include <vector>
 
 // Little-endian numbers in byte buffers, as every file and stream format of
-// these programs stores them.
+// these programs stores them, and the big-endian ones of PNG files.
 namespace base {
 
 // The unsigned number in the first `bytes` bytes at p (at most 8).
@@ -26,6 +26,10 @@ inline void PutLE16(std::uint8_t* p, std::uint32_t v) {
 }
 inline void PutLE32(std::uint8_t* p, std::uint32_t v) {
   PutLE(p, v, 4);
+}
+
+inline void PutBE32(std::uint8_t* p, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 inline void AppendLE(std::vector<std::uint8_t>& out, std::uint64_t v, std::size_t bytes) {

@@ -97,6 +97,14 @@ void TBitmap::WritePixelData(const TDrawList::TSink& sink) const {
   }
 }
 
+void TBitmap::WriteRowsFromTop(const TDrawList::TRowsSink& sink) const {
+  if (FDrawing) {
+    FDrawing->WriteBandsFromTop(sink);
+  } else if (PixelDataSize() > 0) {
+    sink(View());
+  }
+}
+
 TSharedImage TBitmap::Share() const {
   const TPixelView view = View();
   return {FPixels, view, SharedRuns()};

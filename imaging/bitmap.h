@@ -85,6 +85,9 @@ class TBitmap {
   // The pixel data in file order, in one or more pieces; a recorded picture
   // is drawn a few bands at a time and never held whole.
   void WritePixelData(const TDrawList::TSink& sink) const;
+  // The rows from the top down, in one or more pieces of whole rows: sink
+  // gets each as a view whose Row(0) is the piece's top row.
+  void WriteRowsFromTop(const TDrawList::TRowsSink& sink) const;
 
   // Row y counted from the top, 3 * Width bytes of blue-green-red.
   // Writable access counts as drawing.

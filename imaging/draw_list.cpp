@@ -120,6 +120,26 @@ void TDrawList::PlayBand(int band, const TRowWindow& window) const {
     for (std::uint32_t i = 0; i < chunk->Count; ++i) Play(chunk->Ops[i], rows);
 }
 
+TRowWindow TDrawList::DrawPiece(int first, int last, std::uint8_t* buffer) const {
+  const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
+  const TRowWindow window{buffer, FRowSize, top, bottom};
+  for (int band = first; band <= last; ++band) {
+    // What no operation covers is black, and the row padding zero.
+    const int bandTop = band * kBandRows, bandBottom = std::min(FHeight, bandTop + kBandRows);
+    const std::size_t pixelBytes = 3 * static_cast<std::size_t>(FWidth);
+    if (FBands[static_cast<std::size_t>(band)].CoveredTo >= FWidth) {
+      if (pixelBytes < FRowSize)
+        for (int y = bandTop; y < bandBottom; ++y)
+          std::memset(window.Row(y) + pixelBytes, 0, FRowSize - pixelBytes);
+    } else {
+      std::memset(window.Row(bandBottom - 1), 0,
+                  static_cast<std::size_t>(bandBottom - bandTop) * FRowSize);
+    }
+    PlayBand(band, window);
+  }
+  return window;
+}
+
 void TDrawList::WriteBands(const TSink& sink) const {
   const int bands = static_cast<int>(FBands.size());
   if (bands == 0 || FRowSize == 0) return;
@@ -128,25 +148,20 @@ void TDrawList::WriteBands(const TSink& sink) const {
       static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
   // The file stores rows bottom-up: the last bands go first.
   for (int last = bands - 1; last >= 0; last -= kBandsPerPiece) {
-    const int first = std::max(0, last - kBandsPerPiece + 1);
-    const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
-    const std::size_t size = static_cast<std::size_t>(bottom - top) * FRowSize;
-    const TRowWindow window{buffer.get(), FRowSize, top, bottom};
-    for (int band = first; band <= last; ++band) {
-      // What no operation covers is black, and the row padding zero.
-      const int bandTop = band * kBandRows, bandBottom = std::min(FHeight, bandTop + kBandRows);
-      const std::size_t pixelBytes = 3 * static_cast<std::size_t>(FWidth);
-      if (FBands[static_cast<std::size_t>(band)].CoveredTo >= FWidth) {
-        if (pixelBytes < FRowSize)
-          for (int y = bandTop; y < bandBottom; ++y)
-            std::memset(window.Row(y) + pixelBytes, 0, FRowSize - pixelBytes);
-      } else {
-        std::memset(window.Row(bandBottom - 1), 0,
-                    static_cast<std::size_t>(bandBottom - bandTop) * FRowSize);
-      }
-      PlayBand(band, window);
-    }
-    sink(buffer.get(), size);
+    const TRowWindow window = DrawPiece(std::max(0, last - kBandsPerPiece + 1), last, buffer.get());
+    sink(buffer.get(), static_cast<std::size_t>(window.Bottom - window.Top) * FRowSize);
+  }
+}
+
+void TDrawList::WriteBandsFromTop(const TRowsSink& sink) const {
+  const int bands = static_cast<int>(FBands.size());
+  if (bands == 0 || FRowSize == 0) return;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
+  for (int first = 0; first < bands; first += kBandsPerPiece) {
+    const TRowWindow window =
+        DrawPiece(first, std::min(bands - 1, first + kBandsPerPiece - 1), buffer.get());
+    sink({buffer.get(), FRowSize, window.Bottom - window.Top});
   }
 }
 

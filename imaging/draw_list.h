@@ -53,6 +53,10 @@ class TDrawList {
   // each handed to sink as soon as it is drawn.
   using TSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
   void WriteBands(const TSink& sink) const;
+  // The same pieces from the top piece down, for formats that store rows
+  // top-down: sink gets each piece's rows as a view, Row(0) its top row.
+  using TRowsSink = std::function<void(const TPixelView& rows)>;
+  void WriteBandsFromTop(const TRowsSink& sink) const;
 
  private:
   enum class TKind : std::uint8_t { Fill, Copy, Sprite };
@@ -98,6 +102,8 @@ class TDrawList {
   std::uint32_t SourceIndex(const TBitmap& image, bool sprite, TColor key);
   void Play(const TOp& op, const TRowWindow& window) const;
   void PlayBand(int band, const TRowWindow& window) const;
+  // Draws bands first ... last into buffer, a window of just their rows.
+  TRowWindow DrawPiece(int first, int last, std::uint8_t* buffer) const;
 
   int FWidth, FHeight;
   std::size_t FRowSize;

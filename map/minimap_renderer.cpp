@@ -1,5 +1,6 @@
 // RenderMiniMap and SaveMiniMap: the whole map at one pixel a cell.
 #include "imaging/canvas.h"
+#include "imaging/picture_file.h"
 #include "map/form_images.h"
 #include "map/umap.h"
 
@@ -32,7 +33,7 @@ void TMapData::RenderMiniMap() {
 }
 
 void TMapData::SaveMiniMap(const std::string& path) {
-  if (MiniMapBitmap) MiniMapBitmap->SaveToFile(path);
+  if (MiniMapBitmap) imaging::WritePictureFile(*MiniMapBitmap, path);
 }
 
 }  // namespace umap

@@ -1,6 +1,7 @@
 // RenderMap and SaveMap: the region picture at 16 x 16 pixels a cell.
 #include "base/text.h"
 #include "imaging/canvas.h"
+#include "imaging/picture_file.h"
 #include "map/form_images.h"
 #include "map/umap.h"
 #include "map/usage_texts.h"
@@ -88,7 +89,7 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
 }
 
 void TMapData::SaveMap(const std::string& path) {
-  if (MapBitmap) MapBitmap->SaveToFile(path);
+  if (MapBitmap) imaging::WritePictureFile(*MapBitmap, path);
 }
 
 }  // namespace umap

@@ -6,7 +6,8 @@
 #
 #   tools/render_sample.sh [--png] [MAP]
 #
-# --png also writes PNG copies next to the BMP files (with python3).
+# --png also has both programs write PNG pictures of the same map next to the
+# BMP files (out/sample-kelvane.png, out/sample-sorbenil.png).
 # MAP defaults to examples/sample.map.
 set -euo pipefail
 
@@ -29,11 +30,7 @@ if [[ ! -f "$map" ]]; then
   exit 1
 fi
 
-if ((png)); then
-  need_packages "${BUILD_PACKAGES[@]}" python3
-else
-  need_packages "${BUILD_PACKAGES[@]}"
-fi
+need_packages "${BUILD_PACKAGES[@]}"
 
 cmake --preset release
 cmake --build --preset release --target kelvane sorbenil
@@ -52,8 +49,8 @@ size_of() {
 }
 
 if ((png)); then
-  python3 tools/bmp_to_png.py out/sample-kelvane.bmp out/sample-kelvane.png
-  python3 tools/bmp_to_png.py --scale 3 out/sample-sorbenil.bmp out/sample-sorbenil.png
+  "$bin/kelvane" Y "$map" out/sample-kelvane.png 0 0 -1 -1
+  "$bin/sorbenil" "$map" out/sample-sorbenil.png
 fi
 
 echo
@@ -61,5 +58,5 @@ echo "Pictures of $map:"
 echo "  $root/out/sample-kelvane.bmp   ($(size_of out/sample-kelvane.bmp), the whole map with trees)"
 echo "  $root/out/sample-sorbenil.bmp  ($(size_of out/sample-sorbenil.bmp), the minimap)"
 if ((png)); then
-  echo "  $root/out/sample-kelvane.png and $root/out/sample-sorbenil.png (the minimap 3 times enlarged)"
+  echo "  $root/out/sample-kelvane.png and $root/out/sample-sorbenil.png (the same pictures as PNG)"
 fi

@@ -18,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 #include "app/umain.h"
 #include "base/errors.h"
@@ -111,7 +112,11 @@ class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
   // Saves with the writer in place; the error must name the path.
   void SaveFailing(void (TMapData::*save)(const std::string&), const imaging::TBitmap& picture,
                    const std::string& path) {
-    const auto writer = InstallWriter(GetParam(), 54 + picture.PixelDataSize());
+    SaveFailing(save, 54 + picture.PixelDataSize(), path);
+  }
+  void SaveFailing(void (TMapData::*save)(const std::string&), std::size_t fileSize,
+                   const std::string& path) {
+    const auto writer = InstallWriter(GetParam(), fileSize);
     try {
       (*FMap.*save)(path);
       ADD_FAILURE() << "the save went through";
@@ -146,6 +151,22 @@ TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFi
   ASSERT_NE(FMap->MapBitmap->Drawing(), nullptr);
   SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
   EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+}
+
+TEST_P(FailingWrite, APngPictureLeavesNoFileAndNoScratchFile) {
+  // Recorded, so that it goes out in several pieces, some of them compressed
+  // on the second thread while the write fails.
+  {
+    testing_support::TRecordingThresholdGuard everyPicture(0);
+    FMap->RenderMap(0, 0, 37, 27, "Y");
+  }
+  FMap->RenderMiniMap();
+  for (const auto save : {&TMapData::SaveMap, &TMapData::SaveMiniMap}) {
+    TScratchDir whole;
+    (*FMap.*save)(whole / "p.png");
+    SaveFailing(save, fs::file_size(whole / "p.png"), FDir / "out.png");
+    EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
+  }
 }
 
 TEST_P(FailingWrite, SaveMiniMapLeavesNoFileAndNoScratchFile) {
@@ -199,14 +220,15 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
 // A whole run whose write fails part-way: reported, status 1, and nothing at
 // the output path (the old file was cleared before the map was read).
 
-// A program's run by its name: test lists show the name, not the address of
-// the run.
+// A program's run by its name and the output's: test lists show the names,
+// not the address of the run.
 struct TNamedRun {
   const char* Name;
   umain::TRun Run;
+  const char* Output;
 };
 void PrintTo(const TNamedRun& r, std::ostream* os) {
-  *os << r.Name;
+  *os << r.Name << " " << r.Output;
 }
 
 class RunWithFailingWrite : public ::testing::TestWithParam<TNamedRun> {
@@ -222,16 +244,17 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   TScratchDir dir;
   NumberedMap(8, 7).WriteTo(dir / "m.map");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  testing_support::WriteOldPicture(dir / "out.bmp");
+  const umain::TRun run = GetParam().Run;
+  const std::string out = dir / GetParam().Output;
+  testing_support::WriteOldPicture(out);
   std::vector<std::string> args =
-      GetParam().Run == umain::KelvaneRun
-          ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", dir / "out.bmp",
-                                     "0",       "0", "-1",          "-1"}
-          : std::vector<std::string>{"sorbenil", dir / "m.map", dir / "out.bmp"};
+      run == umain::KelvaneRun
+          ? std::vector<std::string>{"kelvane", "Y", dir / "m.map", out, "0", "0", "-1", "-1"}
+          : std::vector<std::string>{"sorbenil", dir / "m.map", out};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
-  umain::SetRun(GetParam().Run);
+  umain::SetRun(run);
   const auto writer = InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
 
   auto& form = testing_support::KelvaneForm();
@@ -242,16 +265,19 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   EXPECT_EQ(widgets::Application.ExitCode, 1);
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text,
-            "Unable to write file \"" + (dir / "out.bmp") + "\": " + std::strerror(ENOSPC));
+            "Unable to write file \"" + out + "\": " + std::strerror(ENOSPC));
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite,
-                         ::testing::Values(TNamedRun{"Kelvane", umain::KelvaneRun},
-                                           TNamedRun{"Sorbenil", umain::SorbenilRun}),
+                         ::testing::Values(TNamedRun{"Kelvane", umain::KelvaneRun, "out.bmp"},
+                                           TNamedRun{"Kelvane", umain::KelvaneRun, "out.png"},
+                                           TNamedRun{"Sorbenil", umain::SorbenilRun, "out.bmp"},
+                                           TNamedRun{"Sorbenil", umain::SorbenilRun, "out.png"}),
                          [](const ::testing::TestParamInfo<TNamedRun>& info) {
-                           return std::string(info.param.Name);
+                           return std::string(info.param.Name) +
+                                  (std::string(info.param.Output) == "out.png" ? "Png" : "Bmp");
                          });
 
 // ---------------------------------------------------------------------------

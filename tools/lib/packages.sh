@@ -10,10 +10,11 @@
 # build then says what it cannot find.
 
 # What building the two programs needs, and what building and running every
-# test adds: the test and benchmark libraries, and python3 for the sample-map
-# generator's tests.
+# test adds: the test and benchmark libraries, zlib (the tests read the PNG
+# pictures back with it, and the PNG benchmark's reference encoder uses it),
+# and python3 for the sample-map generator's tests.
 BUILD_PACKAGES=(cmake g++ make)
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev python3)
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev zlib1g-dev python3)
 
 _packages_updated=0
 

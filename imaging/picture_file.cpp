@@ -1,0 +1,27 @@
+#include "imaging/picture_file.h"
+
+#include "imaging/bmp_writer.h"
+#include "imaging/png_writer.h"
+
+namespace imaging {
+
+bool NamesPngFile(const std::string& path) {
+  static constexpr char kSuffix[] = ".png";
+  constexpr std::size_t n = sizeof kSuffix - 1;
+  if (path.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = path[path.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kSuffix[i]) return false;
+  }
+  return true;
+}
+
+void WritePictureFile(const TBitmap& bitmap, const std::string& path) {
+  if (NamesPngFile(path))
+    WritePngFile(bitmap, path);
+  else
+    WriteBmpFile(bitmap, path);
+}
+
+}  // namespace imaging

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace imaging {
+
+class TBitmap;
+
+// True for a path whose name ends in ".png", in any mix of cases.
+bool NamesPngFile(const std::string& path);
+
+// Writes bitmap to path as a PNG file when the name says so, and as a BMP
+// file otherwise (standard output, "-", included).
+void WritePictureFile(const TBitmap& bitmap, const std::string& path);
+
+}  // namespace imaging

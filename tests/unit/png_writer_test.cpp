@@ -1,0 +1,237 @@
+// PNG pictures, read back with zlib: the pixels are the bitmap's, the file
+// is well formed, and its bytes depend on nothing but the picture.
+#include "imaging/png_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "imaging/bitmap.h"
+#include "imaging/canvas.h"
+#include "imaging/picture_file.h"
+#include "imaging/png_image_data.h"
+#include "support/device_nodes.h"
+#include "support/map_bytes.h"
+#include "support/png_reader.h"
+#include "support/state_guards.h"
+
+namespace {
+
+using imaging::TBitmap;
+using testing_support::ReadFileBytes;
+using testing_support::TScratchDir;
+using TBytes = std::vector<std::uint8_t>;
+
+// While it lives, pieces are compressed on this thread only.
+class TOneThreadGuard : testing_support::TGuard {
+ public:
+  TOneThreadGuard() : FPrevious(imaging::SetSecondThreadForTesting(false)) {}
+  ~TOneThreadGuard() { imaging::SetSecondThreadForTesting(FPrevious); }
+
+ private:
+  bool FPrevious;
+};
+
+// Pixels of a 16 x 16 tile pattern with some noise: a picture that has
+// repeats to find and bytes that do not repeat.
+void Paint(TBitmap& bitmap, unsigned seed) {
+  bitmap.Materialise();  // a large picture starts recorded; it is painted pixel by pixel
+  std::mt19937 random(seed);
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const unsigned tile = static_cast<unsigned>(x / 16 * 7 + y / 16 * 3) % 5;
+      imaging::TColor colour = imaging::RGBToColor(static_cast<std::uint8_t>(tile * 40 + x % 16),
+                                                   static_cast<std::uint8_t>(y % 16 * 9),
+                                                   static_cast<std::uint8_t>(200 - tile));
+      if (random() % 11 == 0) colour = random() & 0xFFFFFF;
+      bitmap.SetPixel(x, y, colour);
+    }
+}
+
+void ExpectPixelsOf(const TBitmap& bitmap, const testing_support::TPngFile& png) {
+  ASSERT_EQ(png.Problem, "");
+  ASSERT_EQ(png.Picture.Width, bitmap.Width());
+  ASSERT_EQ(png.Picture.Height, bitmap.Height());
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      ASSERT_EQ(png.Picture.At(x, y), bitmap.Pixel(x, y)) << x << "," << y;
+}
+
+struct TSize {
+  int Width, Height;
+  bool Recorded;  // drawn band by band as it is written
+};
+
+class PngLayout : public ::testing::TestWithParam<TSize> {};
+
+TEST_P(PngLayout, DecodesToTheBitmapsPixels) {
+  const TSize size = GetParam();
+  TScratchDir dir;
+  const testing_support::TRecordingThresholdGuard threshold(size.Recorded ? 0 : SIZE_MAX);
+  TBitmap source, bitmap;
+  source.SetSize(size.Width, size.Height);
+  Paint(source, static_cast<unsigned>(size.Width * 1000 + size.Height));
+  // A recorded picture gets its pixels by a copy, drawn as it is written.
+  bitmap.SetSize(size.Width, size.Height);
+  bitmap.Canvas().CopyRect(imaging::Rect(0, 0, size.Width, size.Height), source.Canvas(),
+                           imaging::Rect(0, 0, size.Width, size.Height));
+  ASSERT_EQ(bitmap.Drawing() != nullptr, size.Recorded);
+  imaging::WritePictureFile(bitmap, dir / "p.png");
+  const auto png = testing_support::ReadPng(dir / "p.png");
+  ExpectPixelsOf(source, png);
+  // Only the chunks of the picture itself: no pHYs, no text.
+  EXPECT_EQ(png.Chunks.front(), "IHDR");
+  EXPECT_EQ(png.Chunks.back(), "IEND");
+  EXPECT_EQ(png.Chunks.size(), 2u + static_cast<std::size_t>(png.IdatChunks));
+  const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(size.Width) * size.Height;
+  EXPECT_GE(static_cast<std::size_t>(png.IdatChunks),
+            rowBytes / imaging::TPngImageData::kPieceSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PngLayout,
+                         ::testing::Values(TSize{1, 1, false}, TSize{2, 3, false},
+                                           TSize{3, 2, true}, TSize{5, 4, false},
+                                           TSize{32, 32, false}, TSize{32, 32, true},
+                                           TSize{301, 2000, true}, TSize{3504, 40, true}),
+                         [](const ::testing::TestParamInfo<TSize>& info) {
+                           return std::to_string(info.param.Width) + "x" +
+                                  std::to_string(info.param.Height) +
+                                  (info.param.Recorded ? "Recorded" : "");
+                         });
+
+TEST(PngHeader, HoldsTheSizeAndTruecolourFields) {
+  const auto h = imaging::PngHeader(0x01020304, 70000);
+  const TBytes expected = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1A, '\n', 0, 0,
+                           0,    13,  'I',  'H',  'D',  'R',  1,    2,    3, 4,
+                           0,    1,   0x11, 0x70, 8,    2,    0,    0,    0};
+  EXPECT_EQ(TBytes(h.begin(), h.begin() + 29), expected);
+  EXPECT_EQ(testing_support::GetBE32(TBytes(h.begin(), h.end()), 29), crc32(0, h.data() + 12, 17));
+}
+
+TEST(PictureFile, TheNameChoosesTheFormat) {
+  const struct {
+    const char* Name;
+    bool Png;
+  } cases[] = {{"p.png", true},      {"P.PNG", true},  {"p.Png", true},   {".png", true},
+               {"a.b.pNg", true},    {"p.bmp", false}, {"p.pngx", false}, {"ppng", false},
+               {"p.png.bmp", false}, {"png", false},   {"p.", false},     {"p", false}};
+  TScratchDir dir;
+  TBitmap bitmap;
+  bitmap.SetSize(3, 2);
+  Paint(bitmap, 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(imaging::NamesPngFile(c.Name), c.Png) << c.Name;
+    imaging::WritePictureFile(bitmap, dir / c.Name);
+    const TBytes bytes = ReadFileBytes(dir / c.Name);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0] == 0x89 && bytes[1] == 'P', c.Png) << c.Name;
+    EXPECT_EQ(bytes[0] == 'B' && bytes[1] == 'M', !c.Png) << c.Name;
+  }
+  EXPECT_FALSE(imaging::NamesPngFile("-"));
+  EXPECT_FALSE(imaging::NamesPngFile(""));
+}
+
+// The image data of rows cut into random pieces, on one thread or two.
+TBytes ImageData(const TBytes& rows, std::mt19937& random, bool secondThread) {
+  const bool previous = imaging::SetSecondThreadForTesting(secondThread);
+  TBytes out;
+  {
+    imaging::TPngImageData image([&](const std::uint8_t* data, std::size_t size) {
+      out.insert(out.end(), data, data + size);
+    });
+    for (std::size_t at = 0; at < rows.size();) {
+      const std::size_t n = std::min<std::size_t>(
+          rows.size() - at, random() % 3 == 0 ? random() % 50 : random() % 400000);
+      image.Append(rows.data() + at, n);
+      at += n;
+    }
+    image.Finish();
+  }
+  imaging::SetSecondThreadForTesting(previous);
+  return out;
+}
+
+TEST(PngImageData, TheBytesDependOnlyOnTheRowsNotOnTheirPiecesOrThreads) {
+  for (unsigned seed = 0; seed < 12; ++seed) {
+    std::mt19937 random(seed);
+    const int width = 1 + static_cast<int>(random() % (seed < 6 ? 40 : 3000));
+    const int height = 1 + static_cast<int>(random() % (seed < 6 ? 40 : 400));
+    TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    Paint(bitmap, seed);
+    TBytes rows;
+    for (int y = 0; y < height; ++y) {
+      rows.push_back(0);
+      for (int x = 0; x < width; ++x) {
+        const imaging::TColor c = bitmap.Pixel(x, y);
+        rows.insert(rows.end(), {imaging::Red(c), imaging::Green(c), imaging::Blue(c)});
+      }
+    }
+    const TBytes once = ImageData(rows, random, false);
+    for (const bool secondThread : {false, true, true}) {
+      ASSERT_EQ(ImageData(rows, random, secondThread), once) << "seed " << seed;
+    }
+    const auto header = imaging::PngHeader(width, height);
+    TBytes file(header.begin(), header.end());
+    file.insert(file.end(), once.begin(), once.end());
+    file.insert(file.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    ExpectPixelsOf(bitmap, testing_support::DecodePng(file));
+  }
+}
+
+TEST(PngWriter, WritesTheSameBytesEveryRunOnOneThreadOrTwo) {
+  TScratchDir dir;
+  const testing_support::TRecordingThresholdGuard threshold(0);
+  TBitmap source, bitmap;
+  source.SetSize(1000, 700);
+  Paint(source, 5);
+  bitmap.SetSize(1000, 700);
+  bitmap.Canvas().CopyRect(imaging::Rect(0, 0, 1000, 700), source.Canvas(),
+                           imaging::Rect(0, 0, 1000, 700));
+  imaging::WritePngFile(bitmap, dir / "a.png");
+  imaging::WritePngFile(bitmap, dir / "b.png");
+  {
+    const TOneThreadGuard oneThread;
+    imaging::WritePngFile(bitmap, dir / "c.png");
+  }
+  const TBytes a = ReadFileBytes(dir / "a.png");
+  EXPECT_GT(testing_support::ReadPng(dir / "a.png").IdatChunks, 2);
+  EXPECT_EQ(ReadFileBytes(dir / "b.png"), a);
+  EXPECT_EQ(ReadFileBytes(dir / "c.png"), a);
+}
+
+TEST(PngWriter, AFullDeviceFailsNamingThePathAndIsKept) {
+  TScratchDir dir;
+  const std::string full = dir / "full.png";
+  if (!testing_support::MakeDeviceNode(full, testing_support::TDevice::Full))
+    GTEST_SKIP() << "no device nodes";
+  TBitmap bitmap;
+  bitmap.SetSize(600, 600);
+  Paint(bitmap, 3);
+  try {
+    imaging::WritePictureFile(bitmap, full);
+    ADD_FAILURE() << "the write went through";
+  } catch (const base::EWriteError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write file \"" + full + "\": " + std::strerror(ENOSPC));
+  }
+  EXPECT_TRUE(testing_support::IsCharacterDevice(full));
+}
+
+TEST(PngWriter, APictureWithoutPixelsHasAHeaderOfZeroSize) {
+  TScratchDir dir;
+  TBitmap bitmap;
+  imaging::WritePngFile(bitmap, dir / "empty.png");
+  const auto png = testing_support::ReadPng(dir / "empty.png");
+  EXPECT_EQ(png.Problem, "");
+  EXPECT_EQ(png.Picture.Width, 0);
+  EXPECT_EQ(png.Picture.Height, 0);
+}
+
+}  // namespace
