@@ -11,4 +11,14 @@ function(kelvane_program_link target)
   if(KELVANE_STATIC_PROGRAMS AND NOT KELVANE_SANITIZE AND NOT KELVANE_FUZZ)
     target_link_options(${target} PRIVATE -static)
   endif()
+  kelvane_own_allocator(${target})
+endfunction()
+
+# operator new and delete on the project's arenas (base/global_new.cpp),
+# except under the sanitizers, whose own allocator checks every block.
+function(kelvane_own_allocator target)
+  if(NOT KELVANE_SANITIZE AND NOT KELVANE_FUZZ)
+    target_link_libraries(${target} PRIVATE base_new)
+    target_compile_definitions(${target} PRIVATE KELVANE_OWN_ALLOCATOR=1)
+  endif()
 endfunction()
