@@ -63,7 +63,7 @@ std::size_t ReadHugePageSize() {
   }
   const long page = ::sysconf(_SC_PAGESIZE);
   return page > 0 && PowerOfTwo(static_cast<std::size_t>(page)) ? static_cast<std::size_t>(page)
-                                                                  : 4096;
+                                                                : 4096;
 }
 
 std::size_t Rounded(std::size_t size) {

@@ -50,9 +50,8 @@ struct TBlock {
 };
 
 TEST(Arena, BlocksOfEverySizeAndAlignmentKeepTheirBytes) {
-  const std::size_t sizes[] = {0,    1,         15,        16,     17,    240,
-                               256,  257,       1000,      4080,   16368, 16369,
-                               40000, 300000,   5u << 20};
+  const std::size_t sizes[] = {0,    1,    15,    16,    17,    240,    256,     257,
+                               1000, 4080, 16368, 16369, 40000, 300000, 5u << 20};
   const std::size_t alignments[] = {1, 8, 16, 32, 64, 4096, 65536};
   TArena arena;
   std::vector<TBlock> blocks;
@@ -229,10 +228,28 @@ TEST(Arena, OperatorNewInEveryFormFromManyThreads) {
   std::vector<int> good(6, 0);
   {
     std::vector<std::jthread> threads;
-    for (unsigned t = 0; t < good.size(); ++t)
-      threads.emplace_back([&, t] { good[t] = work(t); });
+    for (unsigned t = 0; t < good.size(); ++t) threads.emplace_back([&, t] { good[t] = work(t); });
   }
   for (int g : good) EXPECT_TRUE(g);
+}
+
+// Under AddressSanitizer, touching an arena's block past its end, or after
+// it is freed, is reported as it is for the general allocator's blocks.
+TEST(ArenaDeathTest, TheSanitizerSeesOverrunsAndFreedBlocks) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "only AddressSanitizer sees these";
+#else
+  TArena arena;
+  auto* small = static_cast<volatile char*>(arena.Allocate(40));
+  auto* large = static_cast<volatile char*>(arena.Allocate(50000));
+  small[39] = 1;
+  large[49999] = 1;
+  EXPECT_DEATH(small[40] = 1, "AddressSanitizer");
+  EXPECT_DEATH(large[50000] = 1, "AddressSanitizer");
+  TArena::Free(const_cast<char*>(small));
+  TArena::Free(const_cast<char*>(large));
+  EXPECT_DEATH(small[0] = 1, "AddressSanitizer");
+#endif
 }
 
 TEST(ArenaScope, OperatorNewTakesItsBlocksFromTheInnermostScopesArena) {
@@ -304,8 +321,8 @@ TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreAlignedZeroAndMarked) {
   EXPECT_TRUE(Holds(block, 2 * size, 9));
   std::string modes;
   std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-  const bool onRequest = modes.find("[madvise]") != std::string::npos ||
-                         modes.find("[always]") != std::string::npos;
+  const bool onRequest =
+      modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
   const int marked = MarkedForHugePages(block);
   if (onRequest && marked >= 0) {
     EXPECT_EQ(marked, 1) << "the block is not marked for huge pages";

@@ -125,9 +125,9 @@ TEST(ImageListData, FirstUseFromSeveralThreads) {
 TEST(ImageListData, ACopyOfAnImageOutlivesItsList) {
   imaging::TBitmap tile, sprite;
   {
+    const std::vector<std::uint8_t> data = WriteImageListData(16, 16, {kTile, kSprite});
     TImageList list;
-    ReadImageListData(WriteImageListData(16, 16, {kTile, kSprite}), list,
-                      imaging::TImageReading::OnFirstUse);
+    ReadImageListData(data, list, imaging::TImageReading::OnFirstUse);
     list.GetBitmap(0, tile);
     list.GetBitmap(1, sprite);
   }
