@@ -229,7 +229,7 @@ TArena::TState* TArena::State() noexcept {
 
 void* TArena::TryAllocate(std::size_t size, std::size_t alignment) noexcept {
   if (alignment < kAlignment) alignment = kAlignment;
-  if (!std::has_single_bit(alignment) || alignment > UINT32_MAX / 2 ||
+  if ((alignment & (alignment - 1)) != 0 || alignment > UINT32_MAX / 2 ||
       size > SIZE_MAX - alignment - 2 * sizeof(THeader))
     return nullptr;
   if (size == 0) size = 1;

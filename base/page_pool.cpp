@@ -1,8 +1,10 @@
 #include "base/page_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "base/huge_pages.h"
 
@@ -26,7 +28,21 @@ std::size_t ExtentBytes() {
   return std::max(unit, (wanted + unit - 1) / unit * unit);
 }
 
-constinit std::mutex gLock;
+// The pool's lock: set up before any code runs and never torn down, as a
+// std::mutex is not everywhere, and rarely waited for.
+class TSpinLock {
+ public:
+  void lock() noexcept {
+    while (FTaken.test_and_set(std::memory_order_acquire))
+      while (FTaken.test(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() noexcept { FTaken.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag FTaken;
+};
+
+constinit TSpinLock gLock;
 constinit TExtent* gExtents = nullptr;  // oldest first: spans are cut low
 constinit std::size_t gInUse = 0;
 
@@ -89,12 +105,12 @@ void* TakeSpan(std::size_t bytes) noexcept {
     if (grains > SIZE_MAX / kSpanGrain) return nullptr;
     void* span = MapHugePages(grains * kSpanGrain);
     if (span) {
-      const std::lock_guard<std::mutex> lock(gLock);
+      const std::lock_guard<TSpinLock> lock(gLock);
       gInUse += grains * kSpanGrain;
     }
     return span;
   }
-  const std::lock_guard<std::mutex> lock(gLock);
+  const std::lock_guard<TSpinLock> lock(gLock);
   TExtent** link = &gExtents;
   for (; *link; link = &(*link)->Next) {
     if (const std::size_t first = FindFree(**link, grains)) {
@@ -117,12 +133,12 @@ void GiveBackSpan(void* span, std::size_t bytes) noexcept {
   const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
   if (Dedicated(grains)) {
     UnmapHugePages(span, grains * kSpanGrain);
-    const std::lock_guard<std::mutex> lock(gLock);
+    const std::lock_guard<TSpinLock> lock(gLock);
     gInUse -= grains * kSpanGrain;
     return;
   }
   const auto address = reinterpret_cast<std::uintptr_t>(span);
-  const std::lock_guard<std::mutex> lock(gLock);
+  const std::lock_guard<TSpinLock> lock(gLock);
   for (TExtent* e = gExtents; e; e = e->Next) {
     const auto start = reinterpret_cast<std::uintptr_t>(e);
     if (address > start && address < start + e->Grains * kSpanGrain) {
@@ -134,7 +150,7 @@ void GiveBackSpan(void* span, std::size_t bytes) noexcept {
 }
 
 std::size_t SpanBytesInUse() noexcept {
-  const std::lock_guard<std::mutex> lock(gLock);
+  const std::lock_guard<TSpinLock> lock(gLock);
   return gInUse;
 }
 

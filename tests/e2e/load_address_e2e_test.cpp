@@ -19,7 +19,8 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
 
 unsigned Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
   unsigned value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
   return value;
 }
 
