@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/form_stream.h"
-#include "base/heap.h"
 #include "base/resources.h"
 #include "widgets/application.h"
 
@@ -50,9 +49,6 @@ void SetRun(TRun run) {
 }
 
 void ProgramMain(int argc, char** argv, TRun run) {
-  // A run allocates a few megabytes in thousands of blocks (the images it
-  // draws, the recorded picture's sources, a band of pixels), and exits.
-  base::ReserveHeap(std::size_t{8} << 20, std::size_t{8} << 20);
   SetRun(run);
   widgets::Application.Initialize(argc, argv);
   try {

@@ -2,16 +2,21 @@
 
 #include <cstddef>
 
-// Blocks of zeroed memory mapped on 2 MB boundaries and marked for huge
-// pages where the system offers them: a large block then costs a few page
-// faults instead of one for each 4 KB.
+// Blocks of zeroed memory straight from the system, on boundaries of its
+// huge pages and marked for them where it offers them: a large block then
+// costs a few page faults instead of one for each 4 KB. On a virtual machine
+// a fault of a fresh page costs as much as drawing hundreds of tiles.
 namespace base {
 
-constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+// The size of the system's huge page, read from the system once: the unit in
+// which it backs memory marked for huge pages. Where it has none (or does
+// not say), the unit in which it maps memory at all.
+std::size_t HugePageSize() noexcept;
 
 // size rounded up to whole huge pages, on a huge-page boundary; nullptr when
 // the system has no memory to map.
 void* MapHugePages(std::size_t size) noexcept;
 // Unmaps a block of that size from MapHugePages.
 void UnmapHugePages(void* block, std::size_t size) noexcept;
+
 }  // namespace base

@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include "base/huge_pages.h"
 #include "imaging/bitmap.h"
 
 namespace imaging {
@@ -15,6 +14,16 @@ TDrawList::TDrawList(int width, int height, std::size_t rowSize)
       FHeight(height),
       FRowSize(rowSize),
       FBands(static_cast<std::size_t>((height + kBandRows - 1) / kBandRows)) {}
+
+TDrawList::~TDrawList() {
+  for (const TBand& band : FBands) {
+    for (TChunk* chunk = band.First; chunk;) {
+      TChunk* const next = chunk->Next;
+      base::TArena::Free(chunk);
+      chunk = next;
+    }
+  }
+}
 
 void TDrawList::Fill(const TRect& area, TColor colour) {
   Add({area, 0, 0, colour, 0, TKind::Fill});
@@ -29,30 +38,13 @@ void TDrawList::DrawSprite(const TRect& area, const TBitmap& sprite, int sourceX
   Add({area, sourceX, sourceY, key, SourceIndex(sprite, true, key), TKind::Sprite});
 }
 
-TDrawList::TChunkArena::~TChunkArena() {
-  for (void* slab : FSlabs) base::UnmapHugePages(slab, base::kHugePageSize);
-}
-
-TDrawList::TChunk* TDrawList::TChunkArena::New() {
-  static_assert(sizeof(TChunk) <= base::kHugePageSize);
-  if (FSlabs.empty() || FUsed + sizeof(TChunk) > base::kHugePageSize) {
-    FSlabs.reserve(FSlabs.size() + 1);
-    void* slab = base::MapHugePages(base::kHugePageSize);
-    if (!slab) throw std::bad_alloc();
-    FSlabs.push_back(slab);
-    FUsed = 0;
-  }
-  void* place = static_cast<std::uint8_t*>(FSlabs.back()) + FUsed;
-  FUsed += sizeof(TChunk);
-  return std::construct_at(static_cast<TChunk*>(place));
-}
-
 void TDrawList::Add(const TOp& op) {
   if (op.Area.Right <= op.Area.Left || op.Area.Bottom <= op.Area.Top) return;
   for (int b = op.Area.Top / kBandRows; b <= (op.Area.Bottom - 1) / kBandRows; ++b) {
     TBand& band = FBands[static_cast<std::size_t>(b)];
     if (!band.Last || band.Last->Count == TChunk::kOps) {
-      TChunk* chunk = FArena.New();
+      auto* chunk =
+          std::construct_at(static_cast<TChunk*>(FArena.Allocate(sizeof(TChunk), alignof(TChunk))));
       (band.Last ? band.Last->Next : band.First) = chunk;
       band.Last = chunk;
     }
@@ -72,6 +64,7 @@ std::uint32_t TDrawList::SourceIndex(const TBitmap& image, bool sprite, TColor k
   const TSourceKey name{image.View().Data, sprite ? &image.OpaqueRuns() : nullptr,
                         sprite ? key : 0};
   if (const auto it = FSourceIndex.find(name); it != FSourceIndex.end()) return it->second;
+  const base::TArenaScope scope(FArena);
   // The sprite's own runs stay with the entry: while they live, no other
   // runs can take their address.
   TSource source{image.Share(), {}};
@@ -143,9 +136,11 @@ TRowWindow TDrawList::DrawPiece(int first, int last, std::uint8_t* buffer) const
 void TDrawList::WriteBands(const TSink& sink) const {
   const int bands = static_cast<int>(FBands.size());
   if (bands == 0 || FRowSize == 0) return;
-  // Not zeroed: each band clears what its operations leave undrawn.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
-      static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
+  // Not zeroed: each band clears what its operations leave undrawn. In an
+  // arena of its own, which gives its memory back once the picture is out.
+  base::TArena bufferMemory;
+  const base::TArenaPtr<std::uint8_t[]> buffer(static_cast<std::uint8_t*>(
+      bufferMemory.Allocate(static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize)));
   // The file stores rows bottom-up: the last bands go first.
   for (int last = bands - 1; last >= 0; last -= kBandsPerPiece) {
     const TRowWindow window = DrawPiece(std::max(0, last - kBandsPerPiece + 1), last, buffer.get());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/arena.h"
 #include "imaging/pixel_block.h"
 #include "imaging/raster.h"
 
@@ -37,6 +38,9 @@ class TDrawList {
   static constexpr int kBandsPerPiece = 2;
 
   TDrawList(int width, int height, std::size_t rowSize);
+  ~TDrawList();
+  TDrawList(const TDrawList&) = delete;
+  TDrawList& operator=(const TDrawList&) = delete;
 
   bool Empty() const { return FCount == 0; }
 
@@ -67,8 +71,8 @@ class TDrawList {
     std::uint32_t Source;  // index into FSources
     TKind Kind;
   };
-  // A band's operations are kept in a chain of chunks cut from slabs of huge
-  // pages: the list grows without copying what it holds, and the tens of
+  // A band's operations are kept in a chain of chunks, blocks of the list's
+  // own arena: the list grows without copying what it holds, and the tens of
   // thousands of operations of a large picture cost a page fault or two
   // instead of hundreds, each of which is dear on a virtual machine.
   struct TChunk {
@@ -76,18 +80,6 @@ class TDrawList {
     TChunk* Next;
     std::uint32_t Count;
     TOp Ops[kOps];
-  };
-  class TChunkArena {
-   public:
-    TChunkArena() = default;
-    ~TChunkArena();
-    TChunkArena(const TChunkArena&) = delete;
-    TChunkArena& operator=(const TChunkArena&) = delete;
-    TChunk* New();
-
-   private:
-    std::vector<void*> FSlabs;  // each base::kHugePageSize bytes
-    std::size_t FUsed = 0;      // bytes of the last slab handed out
   };
   struct TBand {
     TChunk* First = nullptr;
@@ -108,7 +100,8 @@ class TDrawList {
   int FWidth, FHeight;
   std::size_t FRowSize;
   std::size_t FCount = 0;
-  TChunkArena FArena;
+  // The chunks, and the sources with their prepared spans.
+  base::TArena FArena;
   std::vector<TBand> FBands;
   struct TSource {
     TSharedImage Image;

@@ -28,6 +28,7 @@ const TBitmap& TImageList::Image(int index) const {
   if (const TBitmap* ready = entry.Ready.load(std::memory_order_acquire)) return *ready;
   const std::lock_guard<std::mutex> lock(FReading);
   if (!entry.Image) {
+    const base::TArenaScope scope(FMemory);
     entry.Image = ReadStoredImage(entry.Document, index);
     entry.Document = {};
     entry.Ready.store(entry.Image.get(), std::memory_order_release);
@@ -46,6 +47,15 @@ void TImageList::Add(std::unique_ptr<TBitmap> image) {
   TEntry& entry = FImages.emplace_back();
   entry.Image = std::move(image);
   entry.Ready.store(entry.Image.get(), std::memory_order_release);
+}
+
+void TImageList::AddRead(std::string_view document) {
+  std::unique_ptr<TBitmap> image;
+  {
+    const base::TArenaScope scope(FMemory);
+    image = ReadStoredImage(document, Count());
+  }
+  Add(std::move(image));
 }
 
 void TImageList::AddStored(std::string_view document) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/arena.h"
 #include "base/component.h"
 #include "imaging/bitmap.h"
 
@@ -17,6 +18,7 @@ namespace imaging {
 // An image may be held as its stored document until first used: a run draws
 // from only some of the built-in images, and reading a document costs more
 // than drawing the tile it holds. Lists may be read from several threads.
+// The images the list reads live in the list's own arena.
 class TImageList : public base::TComponent {
  public:
   int Width = 16;
@@ -32,6 +34,9 @@ class TImageList : public base::TComponent {
 
   // Appends image, turned into pixels if it was recorded (see bitmap.h).
   void Add(std::unique_ptr<TBitmap> image);
+  // Appends the image of an XPM document, read now. Raises EReadError as
+  // ReadStoredImage does, and then appends nothing.
+  void AddRead(std::string_view document);
   // Appends an image held as its XPM document until first used. The
   // document's bytes must outlive the list's use of that image.
   void AddStored(std::string_view document);
@@ -49,6 +54,9 @@ class TImageList : public base::TComponent {
   };
   std::deque<TEntry> FImages;  // entries never move: each holds an atomic
   mutable std::mutex FReading;
+  // What reading the images allocates, so that the images of a run share a
+  // few huge pages: their pixels, masks, runs and all.
+  mutable base::TArena FMemory;
 };
 
 // Reads image index of a list from its XPM document. Raises EReadError,

@@ -47,7 +47,7 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list,
     const std::string_view document(reinterpret_cast<const char*>(data.data() + pos), length);
     pos += length;
     if (reading == TImageReading::AtOnce) {
-      list.Add(ReadStoredImage(document, static_cast<int>(i)));
+      list.AddRead(document);
     } else {
       list.AddStored(document);
     }

@@ -1,6 +1,5 @@
 #include "imaging/pixel_block.h"
 
-#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -10,13 +9,12 @@ namespace imaging {
 
 TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
   if (size == 0) return;
-  if (size >= base::kHugePageSize) {
+  if (size >= base::HugePageSize()) {
     FData = static_cast<std::uint8_t*>(base::MapHugePages(size));
-    FMapped = FData != nullptr;
-    if (FMapped) return;
+    if (FData) return;
   }
-  FData = static_cast<std::uint8_t*>(std::calloc(size, 1));
-  if (!FData) throw std::bad_alloc();
+  FAllocated = std::make_unique<std::uint8_t[]>(size);
+  FData = FAllocated.get();
 }
 
 TPixelBlock::~TPixelBlock() {
@@ -26,27 +24,23 @@ TPixelBlock::~TPixelBlock() {
 TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)),
       FSize(std::exchange(other.FSize, 0)),
-      FMapped(std::exchange(other.FMapped, false)) {}
+      FAllocated(std::move(other.FAllocated)) {}
 
 TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
   if (this != &other) {
     Release();
     FData = std::exchange(other.FData, nullptr);
     FSize = std::exchange(other.FSize, 0);
-    FMapped = std::exchange(other.FMapped, false);
+    FAllocated = std::move(other.FAllocated);
   }
   return *this;
 }
 
 void TPixelBlock::Release() noexcept {
-  if (FMapped) {
-    base::UnmapHugePages(FData, FSize);
-  } else {
-    std::free(FData);
-  }
+  if (FData && !FAllocated) base::UnmapHugePages(FData, FSize);
+  FAllocated.reset();
   FData = nullptr;
   FSize = 0;
-  FMapped = false;
 }
 
 }  // namespace imaging

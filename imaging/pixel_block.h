@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace imaging {
 
-// A zero-filled block of memory for pixels. Large blocks are mapped in
-// 2 MB huge pages where the system offers them: a full-size picture then
-// takes a few dozen page faults instead of thousands.
+// A zero-filled block of memory for pixels. Blocks of a huge page or more
+// are mapped in huge pages where the system offers them: a full-size picture
+// then takes a few dozen page faults instead of thousands. Smaller ones come
+// from operator new, and so from the arena in use.
 class TPixelBlock {
  public:
   TPixelBlock() = default;
@@ -26,7 +28,7 @@ class TPixelBlock {
 
   std::uint8_t* FData = nullptr;
   std::size_t FSize = 0;
-  bool FMapped = false;  // mapped in huge pages rather than allocated
+  std::unique_ptr<std::uint8_t[]> FAllocated;  // a small block; else FData is mapped
 };
 
 }  // namespace imaging

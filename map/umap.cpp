@@ -1,23 +1,10 @@
 #include "map/umap.h"
 
-#include <new>
-
-#include "base/huge_pages.h"
-
 namespace umap {
 
-static_assert(sizeof(TMapData) <= base::kHugePageSize);
-
+// The grid is about 600 KB, allocated like everything else of a run from
+// the run's arena, in huge pages: creating it costs a page fault or none
+// instead of one for each 4 KB.
 std::unique_ptr<TMapData> MapData;
-
-void* TMapData::operator new(std::size_t size) {
-  void* block = base::MapHugePages(size);
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-
-void TMapData::operator delete(void* block, std::size_t size) noexcept {
-  base::UnmapHugePages(block, size);
-}
 
 }  // namespace umap

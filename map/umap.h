@@ -35,12 +35,6 @@ class TMapData {
  public:
   TMapData() = default;
 
-  // The grid is about 600 KB: each TMapData takes one huge page of its own
-  // where the system offers them, so creating it costs one page fault
-  // instead of one for each 4 KB.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size) noexcept;
-
   // Tiles[x - 1][y] is cell (x, y); use Tile(x, y).
   std::array<std::array<TMapTile, kMaxRows + 1>, kMaxColumns> Tiles{};
   std::unique_ptr<imaging::TBitmap> MapBitmap;

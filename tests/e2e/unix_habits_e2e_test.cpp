@@ -303,7 +303,7 @@ TEST_P(EachProgram, HelpAndVersion) {
   }
   const auto version = RunWithStreams(p.Path, {"--version"}, dir.Path());
   EXPECT_EQ(version.ExitStatus, 0);
-  EXPECT_EQ(version.Stdout, std::string(p.Name) + " 1.0\n");
+  EXPECT_EQ(version.Stdout, std::string(p.Name) + " " KELVANE_VERSION "\n");
   EXPECT_EQ(version.Stderr, "");
 
   // With another parameter beside it, --help is an ordinary parameter.

@@ -119,6 +119,33 @@ TEST(ImageListData, FirstUseFromSeveralThreads) {
   EXPECT_TRUE(list.Image(63).PixelTransparent(0, 0));
 }
 
+// The images a list reads live in memory of the list's own. A copy taken out
+// of the list keeps its pixels after the list is gone, however much is
+// allocated and read after it.
+TEST(ImageListData, ACopyOfAnImageOutlivesItsList) {
+  imaging::TBitmap tile, sprite;
+  {
+    const std::vector<std::uint8_t> data = WriteImageListData(16, 16, {kTile, kSprite});
+    TImageList list;
+    ReadImageListData(data, list, imaging::TImageReading::OnFirstUse);
+    list.GetBitmap(0, tile);
+    list.GetBitmap(1, sprite);
+  }
+  std::vector<std::unique_ptr<TImageList>> later;
+  const std::vector<std::string> many(300, kTile);
+  for (int i = 0; i < 20; ++i) {
+    later.push_back(std::make_unique<TImageList>());
+    ReadImageListData(WriteImageListData(16, 16, many), *later.back());
+  }
+  EXPECT_EQ(tile.Pixel(0, 0), 0x112233u);
+  EXPECT_EQ(tile.Pixel(1, 0), 0xFFD700u);
+  EXPECT_TRUE(sprite.PixelTransparent(0, 0));
+  EXPECT_FALSE(sprite.PixelTransparent(0, 1));
+  EXPECT_EQ(sprite.Pixel(0, 1), 0x635737u);
+  ASSERT_EQ(sprite.OpaqueRuns().size(), 1u);
+  EXPECT_EQ(sprite.OpaqueRuns()[0].Row, 1);
+}
+
 TEST(ImageListData, AListWithoutImages) {
   const std::vector<std::uint8_t> data = WriteImageListData(32, 32, {});
   EXPECT_EQ(data.size(), 14u);

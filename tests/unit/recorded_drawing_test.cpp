@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/page_pool.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "support/drawing_script.h"
@@ -112,6 +113,35 @@ TEST(RecordedDrawing, PixelCallsRefuseARecordedPictureUntilItIsTurnedIntoPixels)
   target.Materialise();
   EXPECT_EQ(target.Pixel(5, 5), 0x102030u);
   EXPECT_EQ(target.Pixel(6, 6), imaging::clBlack);
+}
+
+// A recorded picture's operations, sources and band buffer live in memory of
+// its own, given back when the picture goes: drawing and saving one picture
+// after another takes no more memory each time.
+TEST(RecordedDrawing, APictureGivesItsMemoryBackWhenItGoes) {
+  imaging::TBitmap tile, sprite;
+  tile.SetSize(16, 16);
+  sprite.SetSize(7, 50);
+  for (int y = 0; y < 50; ++y) sprite.SetPixel(3, y, 0x123456);
+  sprite.Transparent = true;
+  sprite.TransparentMode = imaging::TTransparentMode::tmFixed;
+  auto drawAndSave = [&] {
+    imaging::TBitmap picture;
+    picture.SetSize(1001, 1500);
+    for (int y = 0; y < 1500; y += 16)
+      for (int x = 0; x < 1001; x += 16) {
+        picture.Canvas().CopyRect(imaging::Rect(x, y, x + 16, y + 16), tile.Canvas(),
+                                  imaging::Rect(0, 0, 16, 16));
+        if ((x + y) % 48 == 0) picture.Canvas().Draw(x, y, sprite);
+      }
+    std::size_t bytes = 0;
+    picture.WritePixelData([&](const std::uint8_t*, std::size_t size) { bytes += size; });
+    return bytes;
+  };
+  ASSERT_EQ(drawAndSave(), std::size_t{3004} * 1500);
+  const std::size_t held = base::SpanBytesInUse();
+  for (int i = 0; i < 10; ++i) drawAndSave();
+  EXPECT_EQ(base::SpanBytesInUse(), held);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// Spans of memory for the arenas, cut from a few large mappings of huge pages
+// that all arenas share: many small arenas then fill the same huge pages
+// instead of each touching pages of its own. The pool lives as long as the
+// process and keeps what it maps; a span given back is cut again later.
+// Safe to use from several threads; it allocates nothing itself.
+namespace base {
+
+// Spans are whole grains.
+inline constexpr std::size_t kSpanGrain = std::size_t{16} << 10;
+
+// A span of at least bytes on a 4096-byte boundary, or nullptr when the
+// system has no memory to map. Fresh memory is zero, a span cut again is not.
+// A span larger than the pool's mappings gets a mapping of its own.
+void* TakeSpan(std::size_t bytes) noexcept;
+// Gives back a span from TakeSpan, with the bytes asked for then.
+void GiveBackSpan(void* span, std::size_t bytes) noexcept;
+
+// The bytes of the spans handed out and not given back, rounded to grains.
+std::size_t SpanBytesInUse() noexcept;
+
+}  // namespace base
