@@ -1,12 +1,8 @@
 // LoadMap: the map file reader of TMapData.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
+#include "base/input_file.h"
 #include "base/io_error.h"
 #include "base/output_path.h"
 #include "base/sysutils.h"
@@ -25,50 +21,8 @@ constexpr std::size_t kRecordSize = 23;
 // file drawing as a 26 x 26 map among them.
 constexpr std::uint8_t kPastEnd = 26;
 
-// Closes the descriptor on every way out of LoadMap.
-class TMapFile {
- public:
-  // "-" reads standard input, through a descriptor of its own.
-  TMapFile(const std::string& path)
-      : FPath(path),
-        FFd(base::IsStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (FFd < 0) throw base::IoError(errno, FPath);
-  }
-  ~TMapFile() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TMapFile(const TMapFile&) = delete;
-  TMapFile& operator=(const TMapFile&) = delete;
-
-  // Fills buffer from the file until it is full or the file ends; returns the
-  // bytes read. On a read failure, failed is set to the error.
-  std::size_t Fill(std::uint8_t* buffer, std::size_t size, int& failed) {
-    std::size_t got = 0;
-    failed = 0;
-    while (got < size) {
-      ssize_t n = ::read(FFd, buffer + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failed = errno;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
-  }
-
-  void Close() {
-    int fd = FFd;
-    FFd = -1;
-    if (::close(fd) != 0) throw base::IoError(errno, FPath);
-  }
-
- private:
-  std::string FPath;
-  int FFd;
-};
+// Closed on every way out of LoadMap.
+using TMapFile = base::TInputFile;
 
 }  // namespace
 

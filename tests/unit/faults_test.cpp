@@ -20,8 +20,10 @@
 
 #include "app/umain.h"
 #include "base/errors.h"
+#include "base/file_handle.h"
 #include "base/io_error.h"
 #include "base/output_file.h"
+#include "base/system_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/device_nodes.h"
@@ -47,9 +49,10 @@ using umap::TMapData;
 
 struct TWriterFault {
   const char* Name;
-  std::ptrdiff_t Limit;  // bytes let through; negative counts back from the end of the file
-  std::size_t Piece;     // largest piece one call takes
-  int Error;             // errno once the limit is reached; 0: the call takes nothing
+  std::ptrdiff_t Limit;       // bytes let through; negative counts back from the end of the file
+  std::size_t Piece;          // largest piece one call takes
+  base::TFailure Error;       // once the limit is reached
+  bool TakesNothing = false;  // instead of failing, the call takes nothing
 };
 
 constexpr std::ptrdiff_t kNoLimit = std::numeric_limits<std::ptrdiff_t>::max();
@@ -61,19 +64,19 @@ struct {
   unsigned Calls = 0;
 } gWriter;
 
-ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
+std::ptrdiff_t FaultyWrite(base::TNativeHandle file, const void* data, std::size_t size) {
   ++gWriter.Calls;
   if (gWriter.Interrupt && gWriter.Calls % 2 == 1) {
-    errno = EINTR;
+    base::SetLastSystemError(base::SystemErrorCode(base::TFailure::Interrupted));
     return -1;
   }
   if (gWriter.Written >= gWriter.Limit) {
     if (gWriter.Error == 0) return 0;
-    errno = gWriter.Error;
+    base::SetLastSystemError(gWriter.Error);
     return -1;
   }
   const std::size_t n = std::min({size, gWriter.Piece, gWriter.Limit - gWriter.Written});
-  const ssize_t done = ::write(fd, data, n);
+  const std::ptrdiff_t done = base::WriteToHandle(file, data, n);
   if (done > 0) gWriter.Written += static_cast<std::size_t>(done);
   return done;
 }
@@ -86,15 +89,19 @@ ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
                   : fault.Limit < 0       ? fileSize - static_cast<std::size_t>(-fault.Limit)
                                           : static_cast<std::size_t>(fault.Limit);
   gWriter.Piece = fault.Piece;
-  gWriter.Error = fault.Error;
+  gWriter.Error = fault.TakesNothing ? 0 : base::SystemErrorCode(fault.Error);
   return testing_support::TWriteFunctionGuard(FaultyWrite);
 }
 
+using base::TFailure;
 const TWriterFault kFaults[] = {
-    {"FullAtOnce", 0, 1 << 20, ENOSPC},        {"AfterTheHeaders", 54, 1 << 20, EIO},
-    {"InsideTheHeaders", 20, 1 << 20, ENOSPC}, {"SmallPiecesThenFull", 100, 7, ENOSPC},
-    {"AllButTheLastByte", -1, 1 << 20, EFBIG}, {"TakesNothing", 0, 1 << 20, 0},
-    {"TakesNothingAfterAWhile", 300, 64, 0},
+    {"FullAtOnce", 0, 1 << 20, TFailure::NoSpace},
+    {"AfterTheHeaders", 54, 1 << 20, TFailure::IoFailure},
+    {"InsideTheHeaders", 20, 1 << 20, TFailure::NoSpace},
+    {"SmallPiecesThenFull", 100, 7, TFailure::NoSpace},
+    {"AllButTheLastByte", -1, 1 << 20, TFailure::FileTooLarge},
+    {"TakesNothing", 0, 1 << 20, TFailure::NoSpace, true},
+    {"TakesNothingAfterAWhile", 300, 64, TFailure::NoSpace, true},
 };
 
 class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
@@ -186,7 +193,7 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
     for (int x = 0; x < 37; ++x) picture.SetPixel(x, y, imaging::RGBToColor(x * 7, y * 20, 99));
   picture.SaveToFile(dir / "whole.bmp");
   {
-    const auto writer = InstallWriter({"Interrupted", kNoLimit, 50, 0}, 0);
+    const auto writer = InstallWriter({"Interrupted", kNoLimit, 50, TFailure::NoSpace, true}, 0);
     gWriter.Interrupt = true;
     picture.SaveToFile(dir / "pieces.bmp");
   }
@@ -221,7 +228,7 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
   umain::SetRun(GetParam());
-  const auto writer = InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
+  const auto writer = InstallWriter({"HalfWay", 100, 32, TFailure::NoSpace}, 0);
 
   auto& form = testing_support::KelvaneForm();
   form.tmrFirstRun->Enabled = true;
@@ -231,7 +238,8 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   EXPECT_EQ(widgets::Application.ExitCode, 1);
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text,
-            "Unable to write file \"" + (dir / "out.bmp") + "\": " + std::strerror(ENOSPC));
+            "Unable to write file \"" + (dir / "out.bmp") +
+                "\": " + base::SystemErrorText(base::SystemErrorCode(TFailure::NoSpace)));
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
 }

@@ -1,0 +1,9 @@
+#include "base/command_line.h"
+
+namespace base {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+}  // namespace base
