@@ -10,4 +10,9 @@ namespace base {
 // page); as they were passed on POSIX.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// The name a program's messages go under, from the file name it was started
+// by: on Windows without its ".exe", so that the texts are the same on every
+// system.
+std::string ProgramName(const std::string& fileName);
+
 }  // namespace base

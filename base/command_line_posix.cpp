@@ -6,4 +6,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+std::string ProgramName(const std::string& fileName) {
+  return fileName;
+}
+
 }  // namespace base

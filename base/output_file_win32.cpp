@@ -31,8 +31,27 @@ bool MarkForDeletion(HANDLE file, bool deleted) {
                                       sizeof disposition) != 0;
 }
 
-// Renames the open file within its folder to name, replacing what is there.
+// The system's own (NT) form of a path, which renaming by handle takes: a
+// plain name there would be taken in the current folder by some systems.
+std::wstring NtPath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::wstring();
+  std::vector<wchar_t> buffer(length);
+  const DWORD got = ::GetFullPathNameW(wide.c_str(), length, buffer.data(), nullptr);
+  if (got == 0 || got >= length) return std::wstring();
+  std::wstring full(buffer.data(), got);
+  if (full.rfind(L"\\?\", 0) == 0) return L"\??\" + full.substr(4);
+  if (full.rfind(L"\\", 0) == 0) return L"\??\UNC\" + full.substr(2);
+  return L"\??\" + full;
+}
+
+// Renames the open file to name (an NT path), replacing what is there.
 bool RenameByHandle(HANDLE file, const std::wstring& name) {
+  if (name.empty()) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   const std::size_t bytes = name.size() * sizeof(wchar_t);
   std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + bytes + sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -101,7 +120,7 @@ void TOutputFile::ReplaceTarget() {
   const HANDLE file = Win32(FFile);
   if (FDeletePending && !MarkForDeletion(file, false)) FailCreate(LastSystemError());
   FDeletePending = false;
-  if (RenameByHandle(file, WideNameOf(WidePath(FPath)))) {
+  if (RenameByHandle(file, NtPath(FPath))) {
     DropScratchName();
     return;
   }

@@ -77,15 +77,15 @@ std::size_t ReadHead(HANDLE handle, std::uint8_t* head, std::size_t size) {
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // The file that was judged, opened again to read it: by path, and only
 // when it is still that file.
 HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& judged) {
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return handle;
   BY_HANDLE_FILE_INFORMATION now{};
   if (!::GetFileInformationByHandle(handle, &now) || !SameFile(now, judged)) {
@@ -127,13 +127,13 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
                                           FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!pipe) return t;
     t.FKind = ::GetFileType(Win32(pipe.Get())) == FILE_TYPE_PIPE ? TOutputKind::Stream
-                                                                  : TOutputKind::OtherDevice;
+                                                                 : TOutputKind::OtherDevice;
     if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(pipe);
     return t;
   }
-  TFileHandle entry(Native(::CreateFileW(
-      wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+  TFileHandle entry(
+      Native(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
   if (!entry) return t;  // nothing there to judge
   const HANDLE handle = Win32(entry.Get());
   switch (::GetFileType(handle)) {
@@ -213,8 +213,8 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
 TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why) {
   // Not shared while it is rewritten.
   const HANDLE handle =
-      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     why = "";
     return kNoHandle;

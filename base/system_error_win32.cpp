@@ -58,8 +58,10 @@ int SystemErrorCode(TFailure failure) noexcept {
 }
 
 bool IsFailure(int error, TFailure failure) noexcept {
-  if (failure == TFailure::NameTaken) return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-  if (failure == TFailure::NoSpace) return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  if (failure == TFailure::NameTaken)
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+  if (failure == TFailure::NoSpace)
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
   return error == SystemErrorCode(failure);
 }
 

@@ -42,9 +42,4 @@ std::wstring WidePath(const std::string& path) {
   return L"\\\\?\\" + absolute;
 }
 
-std::wstring WideNameOf(const std::wstring& path) {
-  const auto at = path.find_last_of(L"/\\:");
-  return at == std::wstring::npos ? path : path.substr(at + 1);
-}
-
 }  // namespace base

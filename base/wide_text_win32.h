@@ -15,7 +15,4 @@ std::string Narrow(std::wstring_view wide);
 // limit; a path already in the device forms (\\?\, \\.\) is left as it is.
 std::wstring WidePath(const std::string& path);
 
-// The file name of a path, after its last slash, backslash or drive colon.
-std::wstring WideNameOf(const std::wstring& path);
-
 }  // namespace base

@@ -1,5 +1,6 @@
 #include "widgets/dialogs.h"
 
+#include "base/command_line.h"
 #include "base/standard_streams.h"
 #include "base/text.h"
 
@@ -39,7 +40,8 @@ void TConsoleDialogBackend::Present(const TDialog& dialog) {
 
 void TConsoleDialogBackend::Note(const std::string& text) {
   // One write, so that lines of parallel runs never interleave.
-  base::WriteStandardText(base::TStandardStream::Error, ProgramFileName() + ": " + text + "\n");
+  base::WriteStandardText(base::TStandardStream::Error,
+                          base::ProgramName(ProgramFileName()) + ": " + text + "\n");
 }
 
 void SetDialogBackend(TDialogBackend* backend) {

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "base/io_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
@@ -199,41 +196,6 @@ TEST_F(LoadMapTest, LongPathIsOpenedWhole) {
   map.LoadMap(folder + "/m.map");
   EXPECT_EQ(map.MapWidth, 2);
   EXPECT_EQ(map.Tile(2, 2).TileIndex, 22);
-}
-
-TEST(MapIoErrors, PlatformErrorsMapOntoTheReaderMessages) {
-  TScratchDir dir;
-  struct Case {
-    int error;
-    std::string path;
-    const char* message;
-  };
-  const Case cases[] = {
-      {ENOENT, dir / "gone.map", "File not found"},
-      {ENOENT, dir / "no-folder/gone.map", "Invalid filename"},
-      {ENOTDIR, dir / "file/x.map", "Invalid filename"},
-      {EACCES, dir / "m.map", "Access denied"},
-      {EPERM, dir / "m.map", "Access denied"},
-      {EMFILE, dir / "m.map", "Too many open files"},
-      {ENFILE, dir / "m.map", "Too many open files"},
-      {EBADF, dir / "m.map", "Invalid file handle"},
-      {EIO, dir / "m.map", "Unknown Run-Time error : 005"},
-      {ELOOP, dir / "m.map", "Unknown Run-Time error : 040"},
-      {EOVERFLOW, dir / "m.map", "Unknown Run-Time error : 075"},
-  };
-  for (const Case& c : cases)
-    EXPECT_STREQ(base::IoError(c.error, c.path).what(), c.message) << c.error;
-}
-
-TEST_F(LoadMapTest, ReadFailureRaisesAnUnknownRunTimeError) {
-  // Reading /proc/self/mem at offset 0 fails with an I/O error.
-  TMapData map;
-  try {
-    map.LoadMap("/proc/self/mem");
-    ADD_FAILURE() << "loaded";
-  } catch (const base::EInOutError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unknown Run-Time error : 005");
-  }
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The runner on Windows: CreateProcessW with pipes for the three standard
+// streams, a thread feeding standard input and one draining each output.
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "support/run_program.h"
+
+namespace testing_support {
+namespace {
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+// One argument quoted so that CommandLineToArgvW gives it back unchanged:
+// backslashes double only before a quote, quotes are escaped.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, L'\\');
+  line += L'"';
+}
+
+void Drain(HANDLE from, std::string& to) {
+  char buffer[65536];
+  DWORD n = 0;
+  while (::ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) to.append(buffer, n);
+}
+
+}  // namespace
+
+const int kTimedOut = 14;
+const int kKilled = 9;
+
+std::string Lines(std::string text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  return lines;
+}
+
+TStreamsResult RunWithStreams(const std::string& program, const std::vector<std::string>& args,
+                              const std::filesystem::path& folder, const TStreamsRun& run) {
+  TStreamsResult result;
+  if (run.StdoutIsTerminal || run.User >= 0 || run.StdoutFd >= 0) return result;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+  if (!::CreatePipe(&inRead, &inWrite, &inherit, 0)) return result;
+  ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+  ::CreatePipe(&errRead, &errWrite, &inherit, 0);
+  // The test's own ends stay with the test.
+  for (HANDLE own : {inWrite, outRead, errRead}) ::SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+
+  std::wstring line;
+  AppendQuoted(line, Widen(program));
+  for (const std::string& a : args) {
+    line += L' ';
+    AppendQuoted(line, Widen(a));
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  PROCESS_INFORMATION process{};
+  const std::wstring wideProgram = Widen(program), wideFolder = folder.wstring();
+  // No console window for the program, as a GUI caller would start it.
+  const BOOL started = ::CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, wideFolder.c_str(), &startup,
+                                        &process);
+  for (HANDLE theirs : {inRead, outWrite, errWrite}) ::CloseHandle(theirs);
+  if (!started) {
+    for (HANDLE own : {inWrite, outRead, errRead}) ::CloseHandle(own);
+    return result;
+  }
+  std::thread feeder([inWrite, text = run.Stdin] {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      DWORD n = 0;
+      if (!::WriteFile(inWrite, text.data() + done, static_cast<DWORD>(text.size() - done), &n,
+                       nullptr) ||
+          n == 0)
+        break;
+      done += n;
+    }
+    ::CloseHandle(inWrite);
+  });
+  std::thread out([outRead, &result] { Drain(outRead, result.Stdout); });
+  std::thread err([errRead, &result] { Drain(errRead, result.Stderr); });
+  const DWORD limit =
+      run.KillAfterMs >= 0 ? static_cast<DWORD>(run.KillAfterMs) : kRunTimeLimitSeconds * 1000;
+  if (::WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process.hProcess, 255);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    result.Signal = run.KillAfterMs >= 0 ? kKilled : kTimedOut;
+  }
+  out.join();
+  err.join();
+  feeder.join();
+  DWORD status = 0;
+  if (result.Signal == 0 && ::GetExitCodeProcess(process.hProcess, &status))
+    result.ExitStatus = static_cast<int>(status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  for (HANDLE own : {outRead, errRead}) ::CloseHandle(own);
+  // Standard error carries only text: its line ends are made LF here, so
+  // that a test compares it as on POSIX. Standard output may be a picture.
+  result.Stderr = Lines(result.Stderr);
+  return result;
+}
+
+}  // namespace testing_support
