@@ -41,9 +41,9 @@ std::wstring NtPath(const std::string& path) {
   const DWORD got = ::GetFullPathNameW(wide.c_str(), length, buffer.data(), nullptr);
   if (got == 0 || got >= length) return std::wstring();
   std::wstring full(buffer.data(), got);
-  if (full.rfind(L"\\?\", 0) == 0) return L"\??\" + full.substr(4);
-  if (full.rfind(L"\\", 0) == 0) return L"\??\UNC\" + full.substr(2);
-  return L"\??\" + full;
+  if (full.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + full.substr(4);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
 }
 
 // Renames the open file to name (an NT path), replacing what is there.

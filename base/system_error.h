@@ -21,6 +21,7 @@ enum class TFailure {
   IsFolder,      // a folder where a file was wanted
   AccessDenied,  // no permission
   NameTaken,     // a new file's name exists
+  NoSuchFolder,  // a folder on the path is missing
 };
 
 // The platform's code for failure, also for tests that fake one.

@@ -33,6 +33,8 @@ int SystemErrorCode(TFailure failure) noexcept {
       return EACCES;
     case TFailure::NameTaken:
       return EEXIST;
+    case TFailure::NoSuchFolder:
+      return ENOENT;
   }
   return EIO;
 }

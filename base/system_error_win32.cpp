@@ -53,6 +53,8 @@ int SystemErrorCode(TFailure failure) noexcept {
       return ERROR_ACCESS_DENIED;
     case TFailure::NameTaken:
       return ERROR_FILE_EXISTS;
+    case TFailure::NoSuchFolder:
+      return ERROR_PATH_NOT_FOUND;
   }
   return ERROR_IO_DEVICE;
 }

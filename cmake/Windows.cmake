@@ -14,7 +14,8 @@ add_link_options(-static)
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   # Debian's wine64 package puts its loader in Wine's library folder.
   find_program(KELVANE_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CACHE)
-  if(KELVANE_WINE64)
+  find_program(KELVANE_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_CACHE)
+  if(KELVANE_WINE64 AND KELVANE_WINESERVER)
     set(KELVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR
         ${CMAKE_COMMAND} -E env WINEPREFIX=${KELVANE_WINE_PREFIX} WINEDEBUG=-all ${KELVANE_WINE64})

@@ -38,15 +38,18 @@ TEST_P(SamplePicture, HasItsHash) {
 
 INSTANTIATE_TEST_SUITE_P(
     ExampleMap, SamplePicture,
-    ::testing::Values(
-        TSample{"KelvaneWithTrees", KELVANE_PATH,
-                {"Y", "sample.map", "out.bmp", "0", "0", "-1", "-1"},
-                "c7dc35667079629590dfca0c8169c463c471bae35e18e6da444e4524f38a6c8f"},
-        TSample{"KelvaneWithoutTrees", KELVANE_PATH,
-                {"N", "sample.map", "out.bmp", "0", "0", "-1", "-1"},
-                "8731e0b388113c82593b82095417a0cb2f6be5540f8d78f832cdb815eaeb48c0"},
-        TSample{"Sorbenil", SORBENIL_PATH, {"sample.map", "out.bmp"},
-                "69ed81f73484134d054690977568d1a948b0154955ff185c3173e25381290668"}),
+    ::testing::Values(TSample{"KelvaneWithTrees",
+                              KELVANE_PATH,
+                              {"Y", "sample.map", "out.bmp", "0", "0", "-1", "-1"},
+                              "c7dc35667079629590dfca0c8169c463c471bae35e18e6da444e4524f38a6c8f"},
+                      TSample{"KelvaneWithoutTrees",
+                              KELVANE_PATH,
+                              {"N", "sample.map", "out.bmp", "0", "0", "-1", "-1"},
+                              "8731e0b388113c82593b82095417a0cb2f6be5540f8d78f832cdb815eaeb48c0"},
+                      TSample{"Sorbenil",
+                              SORBENIL_PATH,
+                              {"sample.map", "out.bmp"},
+                              "69ed81f73484134d054690977568d1a948b0154955ff185c3173e25381290668"}),
     [](const ::testing::TestParamInfo<TSample>& info) { return std::string(info.param.Name); });
 
 }  // namespace

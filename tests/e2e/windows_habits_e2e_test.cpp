@@ -113,8 +113,8 @@ TEST(PathsNotAscii, WorkForTheMapAndThePicture) {
   const fs::path map = dir.Path() / fs::path(u8"Карта.map");
   const fs::path out = dir.Path() / fs::path(u8"地図.bmp");
   NumberedMap(9, 7).WriteTo(map);
-  const auto r = RunProgram(SORBENIL_PATH, {Utf8(map.filename()), Utf8(out.filename())},
-                            dir.Path().string());
+  const auto r =
+      RunProgram(SORBENIL_PATH, {Utf8(map.filename()), Utf8(out.filename())}, dir.Path().string());
   EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
   EXPECT_EQ(r.Stderr, "");
   const auto picture = testing_support::ReadPicture(out);
@@ -135,8 +135,8 @@ TEST(LongPaths, WorkForTheMapAndThePicture) {
   NumberedMap(9, 7).WriteTo(folder / "m.map");
   const std::string map = (folder / "m.map").string(), out = (folder / "out.bmp").string();
   ASSERT_GT(out.size(), 300u);
-  const auto r = RunProgram(KELVANE_PATH, {"Y", map, out, "0", "0", "-1", "-1"},
-                            dir.Path().string());
+  const auto r =
+      RunProgram(KELVANE_PATH, {"Y", map, out, "0", "0", "-1", "-1"}, dir.Path().string());
   EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
   const auto picture = testing_support::ReadPicture(folder / "out.bmp");
   EXPECT_TRUE(picture.Valid);

@@ -8,6 +8,9 @@
 // run on both and skip where a feature is missing.
 namespace testing_support {
 
+// True where a file can be written before it has a name (Linux's O_TMPFILE).
+bool UnnamedFiles();
+
 // True where paths take Windows' spellings: backslashes, drive letters,
 // reserved device names (NUL, CON, ...), 8.3 short names.
 bool WindowsPathSpellings();

@@ -5,6 +5,10 @@
 
 namespace testing_support {
 
+bool UnnamedFiles() {
+  return true;
+}
+
 bool WindowsPathSpellings() {
   return false;
 }

@@ -13,6 +13,10 @@ std::wstring Wide(const std::string& utf8) {
 
 }  // namespace
 
+bool UnnamedFiles() {
+  return false;
+}
+
 bool WindowsPathSpellings() {
   return true;
 }

@@ -2,6 +2,8 @@
 // streams, a thread feeding standard input and one draining each output.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -41,10 +43,26 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
   line += L'"';
 }
 
-void Drain(HANDLE from, std::string& to) {
+// Reads from until every writer has closed it; once the program has ended
+// (ended is set), for at most a second more. A killed program's console host
+// may keep the program's handles, and so the pipe, open for long after.
+void Drain(HANDLE from, std::string& to, const std::atomic<bool>& ended) {
   char buffer[65536];
-  DWORD n = 0;
-  while (::ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) to.append(buffer, n);
+  int idle = 0;
+  for (;;) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(from, nullptr, 0, nullptr, &available, nullptr)) break;  // closed
+    if (available == 0) {
+      if (ended && ++idle > 200) break;
+      ::Sleep(5);
+      continue;
+    }
+    idle = 0;
+    DWORD n = 0;
+    if (!::ReadFile(from, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) || n == 0)
+      break;
+    to.append(buffer, n);
+  }
 }
 
 }  // namespace
@@ -69,7 +87,8 @@ TStreamsResult RunWithStreams(const std::string& program, const std::vector<std:
   ::CreatePipe(&outRead, &outWrite, &inherit, 0);
   ::CreatePipe(&errRead, &errWrite, &inherit, 0);
   // The test's own ends stay with the test.
-  for (HANDLE own : {inWrite, outRead, errRead}) ::SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+  for (HANDLE own : {inWrite, outRead, errRead})
+    ::SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
 
   std::wstring line;
   AppendQuoted(line, Widen(program));
@@ -86,9 +105,9 @@ TStreamsResult RunWithStreams(const std::string& program, const std::vector<std:
   PROCESS_INFORMATION process{};
   const std::wstring wideProgram = Widen(program), wideFolder = folder.wstring();
   // No console window for the program, as a GUI caller would start it.
-  const BOOL started = ::CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, wideFolder.c_str(), &startup,
-                                        &process);
+  const BOOL started =
+      ::CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                       nullptr, wideFolder.c_str(), &startup, &process);
   for (HANDLE theirs : {inRead, outWrite, errWrite}) ::CloseHandle(theirs);
   if (!started) {
     for (HANDLE own : {inWrite, outRead, errRead}) ::CloseHandle(own);
@@ -106,15 +125,20 @@ TStreamsResult RunWithStreams(const std::string& program, const std::vector<std:
     }
     ::CloseHandle(inWrite);
   });
-  std::thread out([outRead, &result] { Drain(outRead, result.Stdout); });
-  std::thread err([errRead, &result] { Drain(errRead, result.Stderr); });
+  std::atomic<bool> ended = false;
+  std::thread out([outRead, &result, &ended] { Drain(outRead, result.Stdout, ended); });
+  std::thread err([errRead, &result, &ended] { Drain(errRead, result.Stderr, ended); });
   const DWORD limit =
       run.KillAfterMs >= 0 ? static_cast<DWORD>(run.KillAfterMs) : kRunTimeLimitSeconds * 1000;
   if (::WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+    // Wine may take a while to end a program killed while it starts.
     ::TerminateProcess(process.hProcess, 255);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    for (int tries = 0; tries < 10 && ::WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT;
+         ++tries)
+      ::TerminateProcess(process.hProcess, 255);
     result.Signal = run.KillAfterMs >= 0 ? kKilled : kTimedOut;
   }
+  ended = true;
   out.join();
   err.join();
   feeder.join();

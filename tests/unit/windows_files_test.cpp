@@ -39,14 +39,21 @@ TEST(ReservedNames, AreDevicesInEveryFolderAndNeverCleared) {
     TOutputKind kind;
   };
   const Case cases[] = {
-      {"NUL", TOutputKind::Stream},        {"nul", TOutputKind::Stream},
-      {in + "NUL.bmp", TOutputKind::Stream}, {"\\\\.\\NUL", TOutputKind::Stream},
-      {"CON", TOutputKind::Terminal},      {in + "con.txt", TOutputKind::Terminal},
-      {"CONIN$", TOutputKind::Terminal},   {"AUX", TOutputKind::OtherDevice},
-      {"PRN.bmp", TOutputKind::OtherDevice}, {"COM1", TOutputKind::OtherDevice},
-      {"com9.map", TOutputKind::OtherDevice}, {"LPT1", TOutputKind::OtherDevice},
+      {"NUL", TOutputKind::Stream},
+      {"nul", TOutputKind::Stream},
+      {in + "NUL.bmp", TOutputKind::Stream},
+      {"\\\\.\\NUL", TOutputKind::Stream},
+      {"CON", TOutputKind::Terminal},
+      {in + "con.txt", TOutputKind::Terminal},
+      {"CONIN$", TOutputKind::Terminal},
+      {"AUX", TOutputKind::OtherDevice},
+      {"PRN.bmp", TOutputKind::OtherDevice},
+      {"COM1", TOutputKind::OtherDevice},
+      {"com9.map", TOutputKind::OtherDevice},
+      {"LPT1", TOutputKind::OtherDevice},
       {"\\\\.\\PhysicalDrive0", TOutputKind::OtherDevice},
-      {in + "COM0", TOutputKind::Nothing}, {in + "CONSOLE.bmp", TOutputKind::Nothing},
+      {in + "COM0", TOutputKind::Nothing},
+      {in + "CONSOLE.bmp", TOutputKind::Nothing},
       {in + "NULL", TOutputKind::Nothing},
   };
   for (const Case& c : cases) {
