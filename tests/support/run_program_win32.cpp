@@ -104,9 +104,11 @@ TStreamsResult RunWithStreams(const std::string& program, const std::vector<std:
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
   const std::wstring wideProgram = Widen(program), wideFolder = folder.wstring();
-  // No console window for the program, as a GUI caller would start it.
+  // No console for the program, as a caller without one would start it.
+  // (CREATE_NO_WINDOW gives it a hidden one, whose host Wine leaves running,
+  // holding the test's own output open, when the program is killed.)
   const BOOL started =
-      ::CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+      ::CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                        nullptr, wideFolder.c_str(), &startup, &process);
   for (HANDLE theirs : {inRead, outWrite, errWrite}) ::CloseHandle(theirs);
   if (!started) {
