@@ -14,6 +14,9 @@
 # generator's tests.
 BUILD_PACKAGES=(cmake g++ make)
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev python3)
+# The cross build for Windows and its tests under Wine (the preset windows):
+# the compilers, Wine, and GoogleTest's sources to build for the target.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
 
 _packages_updated=0
 
