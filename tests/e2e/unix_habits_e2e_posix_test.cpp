@@ -127,24 +127,6 @@ TEST_P(EachProgramOnPosix, ALinkToAStandardOutputThatIsATerminalIsRefused) {
   EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
 }
 
-// A picture is never written to a terminal.
-TEST_P(EachProgramOnPosix, ATerminalIsRefused) {
-  const TProgram& p = *GetParam();
-  TScratchDir dir;
-  NumberedMap(9, 7).WriteTo(dir / "m.map");
-  TStreamsRun run;
-  run.StdoutIsTerminal = true;
-  const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
-  EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(
-      r.Stderr,
-      Line(p,
-           "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
-           "pipe, or name an output file)"));
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
-}
-
 // A folder that takes no new file, run as an ordinary user: the old picture
 // cannot be deleted, so the new one is written into it in place, but only
 // when it is that user's own, has a single link and may be written by its

@@ -140,6 +140,27 @@ TEST_P(EachProgram, DashMeansTheStandardStreams) {
   }
 }
 
+// A picture is never written to a terminal (on Windows: a console).
+TEST_P(EachProgram, ATerminalIsRefused) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  TStreamsRun run;
+  run.StdoutIsTerminal = true;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
+  // Under Wine a program has a console only when Wine itself runs on one.
+  if (r.ExitStatus == -1 && r.Signal == 0)
+    GTEST_SKIP() << "no terminal or console can be given here";
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(
+      r.Stderr,
+      Line(p,
+           "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
+           "pipe, or name an output file)"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+}
+
 TEST_P(EachProgram, HelpAndVersion) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
@@ -186,7 +207,9 @@ TEST(KelvaneHelp, HasALineForEachParameter) {
 TEST(KilledRun, LeavesNothingBehind) {
   TScratchDir dir;
   NumberedMap(220, 220).WriteTo(dir / "m.map");
-  for (int ms : {0, 2, 5, 10, 20, 35, 50, 80, 120}) {
+  // The later kills land while a run is still starting on a slow system (a
+  // program starts in some 300 ms under Wine) and while it draws or writes.
+  for (int ms : {0, 2, 5, 10, 20, 35, 50, 80, 120, 250, 400, 600, 900}) {
     SCOPED_TRACE(ms);
     TStreamsRun run;
     run.KillAfterMs = ms;
