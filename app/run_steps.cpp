@@ -1,10 +1,9 @@
 #include "app/run_steps.h"
 
-#include <unistd.h>
-
 #include "base/errors.h"
 #include "base/output_path.h"
 #include "base/standard_input.h"
+#include "base/standard_streams.h"
 #include "base/sysutils.h"
 #include "map/map_errors.h"
 #include "widgets/application.h"
@@ -47,7 +46,7 @@ bool AnswerHelpOrVersion(const char* program, const char* help) {
   } else {
     return false;
   }
-  if (!base::WriteAll(STDOUT_FILENO, answer)) return false;
+  if (!base::WriteStandardText(base::TStandardStream::Output, answer)) return false;
   app.ExitCode = 0;
   app.Terminate();
   return true;

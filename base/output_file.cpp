@@ -1,20 +1,16 @@
+// TOutputFile: what is decided alike on every system. The ways a file comes
+// into place are in output_file_posix.cpp and output_file_win32.cpp.
 #include "base/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <random>
-#include <utility>
-#include <vector>
 
 #include "base/errors.h"
+#include "base/output_file_parts.h"
 #include "base/output_path.h"
 #include "base/output_target.h"
 #include "base/scratch_cleanup.h"
+#include "base/system_error.h"
 #include "base/text.h"
 
 namespace base {
@@ -22,59 +18,41 @@ namespace {
 
 TWriteFunction gWrite = nullptr;
 
-ssize_t DoWrite(int fd, const void* data, std::size_t size) {
-  return gWrite ? gWrite(fd, data, size) : ::write(fd, data, size);
+std::ptrdiff_t DoWrite(TNativeHandle file, const void* data, std::size_t size) {
+  return gWrite ? gWrite(file, data, size) : WriteToHandle(file, data, size);
 }
 
-// Writes every byte, retrying interrupted writes; 0, or the error that
-// stopped it (ENOSPC for a write that takes nothing).
-int WriteFully(int fd, const void* data, std::size_t size) {
+}  // namespace
+
+int WriteFully(TNativeHandle file, const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = DoWrite(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    const std::ptrdiff_t n = DoWrite(file, p, size);
+    if (n < 0 && IsFailure(LastSystemError(), TFailure::Interrupted)) continue;
+    if (n <= 0) return n < 0 ? LastSystemError() : SystemErrorCode(TFailure::NoSpace);
     p += n;
     size -= static_cast<std::size_t>(n);
   }
   return 0;
 }
 
-// How messages name the output: a path in quotes, "-" as standard output.
 std::string Quoted(const std::string& path) {
   return IsStandardStream(path) ? std::string("standard output") : "\"" + path + "\"";
 }
 
-bool gUnnamedFiles = true;
-
-// The scratch name beside path: ".<name>-" and six random letters.
 std::string ScratchName(const std::string& path) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::minstd_rand random(static_cast<std::uint32_t>(std::random_device{}()) ^
-                                 static_cast<std::uint32_t>(::getpid()));
-  std::string name = FolderOf(path) + "/." + NameOf(path) + "-";
-  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-  return name;
+  static std::minstd_rand random(static_cast<std::uint32_t>(std::random_device{}()));
+  const std::string name = NameOf(path);
+  std::string scratch = path.substr(0, path.size() - name.size());
+  if (scratch.empty()) scratch = "./";
+  scratch += "." + name + "-";
+  for (int i = 0; i < 6; ++i) scratch += kLetters[random() % (sizeof kLetters - 1)];
+  return scratch;
 }
-
-mode_t CreationMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool FolderRefusesNewFiles(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
-}
-
-}  // namespace
 
 void SetWriteFunctionForTesting(TWriteFunction write) {
   gWrite = write;
-}
-
-void SetUnnamedFilesForTesting(bool allowed) {
-  gUnnamedFiles = allowed;
 }
 
 TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
@@ -86,29 +64,30 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
     case TOutputKind::StandardOutput:
     case TOutputKind::OwnStream:
     case TOutputKind::Stream:
-      FFd = target.OpenForWriting();
-      if (FFd < 0) FailCreate(errno);
+      FFile = target.OpenForWriting();
+      if (FFile == kNoHandle) FailCreate(LastSystemError());
       return;
     case TOutputKind::Folder:
-      FailCreate(EISDIR);
+      FailCreate(SystemErrorCode(TFailure::IsFolder));
     case TOutputKind::ProtectedPicture:
-      FailCreate(EACCES, Quoted(path) + " is write-protected; it is left as it is");
+      FailCreate(SystemErrorCode(TFailure::AccessDenied),
+                 Quoted(path) + " is write-protected; it is left as it is");
     default:
       break;
   }
   if (OpenUnnamed()) return;
-  FFd = OpenScratch();
-  if (FFd >= 0) {
+  FFile = OpenScratch();
+  if (FFile != kNoHandle) {
     FMode = TMode::Scratch;
     return;
   }
-  const int error = errno;
+  const int error = LastSystemError();
   // A folder that takes no new file: an old picture of this user's is
   // rewritten in place, and nothing else.
-  if (FolderRefusesNewFiles(error) && target.Kind() == TOutputKind::OldPicture) {
+  if (IsRefusedByFolder(error) && target.Kind() == TOutputKind::OldPicture) {
     std::string why;
-    FFd = OpenOldPictureInPlace(path, why);
-    if (FFd >= 0) {
+    FFile = OpenOldPictureInPlace(path, why);
+    if (FFile != kNoHandle) {
       FMode = TMode::InPlace;
       return;
     }
@@ -119,42 +98,8 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
   FailCreate(error);
 }
 
-bool TOutputFile::OpenUnnamed() {
-  if (!gUnnamedFiles) return false;
-  FFd = ::open(FolderOf(FPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (FFd < 0) return false;
-  FMode = TMode::Unnamed;
-  return true;
-}
-
-int TOutputFile::OpenScratch() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = ScratchName(FPath);
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      FScratchPath = name;
-      WatchScratchFile(name);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 TOutputFile::~TOutputFile() {
   if (!FDone) Discard();
-}
-
-void TOutputFile::Discard() noexcept {
-  if (FFd >= 0) {
-    // A picture rewritten in place is emptied rather than left half written.
-    if (FMode == TMode::InPlace) (void)::ftruncate(FFd, 0);
-    ::close(FFd);
-  }
-  FFd = -1;
-  if (!FScratchPath.empty()) ::unlink(FScratchPath.c_str());
-  DropScratchName();
 }
 
 void TOutputFile::DropScratchName() noexcept {
@@ -165,7 +110,7 @@ void TOutputFile::DropScratchName() noexcept {
 void TOutputFile::FailCreate(int error, const std::string& note) {
   Discard();
   FDone = true;  // nothing left to clean up
-  EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + std::strerror(error));
+  EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + SystemErrorText(error));
   failure.Note = note;
   throw failure;
 }
@@ -173,102 +118,11 @@ void TOutputFile::FailCreate(int error, const std::string& note) {
 void TOutputFile::FailWrite(int error) {
   Discard();
   FDone = true;
-  throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + std::strerror(error));
+  throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + SystemErrorText(error));
 }
 
 void TOutputFile::Write(const void* data, std::size_t size) {
-  if (const int error = WriteFully(FFd, data, size)) FailWrite(error);
-}
-
-// Copies the finished file into the one at the path, for a folder that lets
-// the file be written but not replaced (sticky, or read-only for this user);
-// only an old picture of this user's is rewritten so. False, with why set,
-// when the file is not one.
-bool TOutputFile::CopyInPlace(std::string& why) {
-  const int target = OpenOldPictureInPlace(FPath, why);
-  if (target < 0) return false;
-  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-  off_t at = 0;
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::pread(FFd, buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) error = errno;
-      break;
-    }
-    at += n;
-    error = WriteFully(target, buffer.data(), static_cast<std::size_t>(n));
-    if (error) break;
-  }
-  if (error) (void)::ftruncate(target, 0);
-  if (::close(target) != 0 && !error) error = errno;
-  if (error) FailWrite(error);
-  return true;
-}
-
-// Links the unnamed file in under the target's name; when the name is taken
-// (another run got there first), under a scratch name that then replaces it.
-void TOutputFile::LinkUnnamed() {
-  const std::string self = "/proc/self/fd/" + std::to_string(FFd);
-  auto link = [&](const std::string& name) {
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    // Without /proc, a privileged process can still link the descriptor itself.
-    if (errno == ENOENT && ::linkat(FFd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    return errno;
-  };
-  int error = link(FPath);
-  if (error == 0) return;
-  if (error != EEXIST) FailCreate(error);
-  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    const std::string name = ScratchName(FPath);
-    error = link(name);
-    if (error == 0) {
-      FScratchPath = name;
-      WatchScratchFile(name);
-    }
-  }
-  if (error != 0) FailCreate(error);
-  ReplaceTarget();
-}
-
-void TOutputFile::ReplaceTarget() {
-  if (::rename(FScratchPath.c_str(), FPath.c_str()) == 0) {
-    DropScratchName();
-    return;
-  }
-  const int error = errno;
-  std::string why;
-  if (!FolderRefusesNewFiles(error))
-    FailCreate(error);
-  else if (!CopyInPlace(why))
-    FailCreate(error, why.empty() ? std::string()
-                                  : Quoted(FPath) + " is not rewritten in place: " + why +
-                                        "; it is left as it is");
-  ::unlink(FScratchPath.c_str());
-  DropScratchName();
-}
-
-void TOutputFile::Commit() {
-  switch (FMode) {
-    case TMode::Unnamed:
-      LinkUnnamed();
-      break;
-    case TMode::Scratch:
-      if (::fchmod(FFd, CreationMode()) != 0) FailCreate(errno);
-      ReplaceTarget();
-      break;
-    case TMode::Direct:
-    case TMode::InPlace:
-      break;
-  }
-  const int fd = std::exchange(FFd, -1);
-  if (::close(fd) != 0) {
-    // The name is in place, but its bytes may not be: take it away again.
-    if (FMode == TMode::Unnamed || FMode == TMode::Scratch) ::unlink(FPath.c_str());
-    FailWrite(errno);
-  }
-  FDone = true;
+  if (const int error = WriteFully(FFile, data, size)) FailWrite(error);
 }
 
 }  // namespace base

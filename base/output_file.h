@@ -1,9 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
+
+#include "base/file_handle.h"
 
 namespace base {
 
@@ -15,6 +15,9 @@ namespace base {
 // - where the file system has no unnamed files, or the name was taken
 //   meanwhile (two runs writing one output), a scratch file named
 //   ".<name>-XXXXXX" beside the target is renamed over it instead;
+// - on Windows, which has no unnamed files, always so: the scratch file is
+//   marked for deletion from its creation until it is renamed, so that a run
+//   killed at any moment leaves nothing behind either;
 // - a pipe, socket or discarding device at the path or reached through links,
 //   a link to the run's own standard output, and "-" (standard output), are
 //   written through directly and never replaced; the file written to is the
@@ -41,7 +44,7 @@ class TOutputFile {
   enum class TMode { Direct, Unnamed, Scratch, InPlace };
 
   bool OpenUnnamed();
-  int OpenScratch();
+  TNativeHandle OpenScratch();
   void LinkUnnamed();
   void ReplaceTarget();
   bool CopyInPlace(std::string& why);
@@ -54,17 +57,20 @@ class TOutputFile {
   std::string FPath;
   TMode FMode = TMode::Direct;
   std::string FScratchPath;  // Scratch mode: the named file beside the target
-  int FFd = -1;
+  TNativeHandle FFile = kNoHandle;
+  bool FDeletePending = false;  // Windows: the scratch file goes when closed
   bool FDone = false;
 };
 
-// Replaces the write(2) used by TOutputFile, so tests can make writes fail
-// part-way. Pass nullptr to restore it.
-using TWriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+// Replaces the system's write (WriteToHandle) used by TOutputFile, so tests
+// can make writes fail part-way: -1 fails with the code the function left
+// for LastSystemError. Pass nullptr to restore it.
+using TWriteFunction = std::ptrdiff_t (*)(TNativeHandle file, const void* data, std::size_t size);
 void SetWriteFunctionForTesting(TWriteFunction write);
 
 // With false, TOutputFile acts as on a file system without unnamed files and
-// writes through a named scratch file. Pass true to restore it.
+// writes through a named scratch file. Pass true to restore it. Windows
+// always writes so.
 void SetUnnamedFilesForTesting(bool allowed);
 
 }  // namespace base

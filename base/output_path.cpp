@@ -1,11 +1,11 @@
 #include "base/output_path.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "base/bytes.h"
 #include "base/errors.h"
+#include "base/file_removal.h"
+#include "base/standard_streams.h"
 
 namespace base {
 
@@ -55,7 +55,7 @@ void ClearOutputPath(const std::string& path) {
     case TOutputKind::FileLink:
       // Removes a name only: whatever another user swapped in meanwhile keeps
       // its bytes, and the file a link reached is never opened.
-      ::unlink(path.c_str());
+      RemoveFile(path);
       break;
     case TOutputKind::NotAPicture:
       throw ENotAPictureError("Output file \"" + path +
@@ -66,7 +66,7 @@ void ClearOutputPath(const std::string& path) {
 }
 
 void RefuseTerminalOutput(const std::string& path) {
-  if (IsStandardStream(path) && ::isatty(STDOUT_FILENO))
+  if (IsStandardStream(path) && IsConsole(TStandardStream::Output))
     throw ETerminalOutputError(
         "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
         "pipe, or "

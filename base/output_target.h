@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_handle.h"
+
 // What an output path names, judged once on what was opened there, never on
 // the path looked at again: another user can swap the entry at any moment,
 // so every decision and every write go to the descriptor that was judged.
@@ -34,26 +36,6 @@ enum class TOutputKind {
 constexpr std::size_t kOldPictureHeadSize = 18;
 bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize);
 
-// An open descriptor that is closed with its owner.
-class TFileHandle {
- public:
-  TFileHandle() = default;
-  explicit TFileHandle(int fd) : FFd(fd) {}
-  ~TFileHandle();
-  TFileHandle(TFileHandle&& other) noexcept : FFd(other.Release()) {}
-  TFileHandle& operator=(TFileHandle&& other) noexcept;
-  int Get() const { return FFd; }
-  int Release() noexcept {
-    const int fd = FFd;
-    FFd = -1;
-    return fd;
-  }
-  explicit operator bool() const { return FFd >= 0; }
-
- private:
-  int FFd = -1;
-};
-
 class TOutputTarget {
  public:
   // Looks at path once. Never raises: a refusal is a kind.
@@ -65,10 +47,10 @@ class TOutputTarget {
   // For the refused kinds: what it is, for a message ("a block device (7:0)").
   std::string What() const;
 
-  // For StandardOutput, OwnStream and Stream: a new descriptor for writing
-  // to exactly what was judged, blocking, closed on exec; -1 with errno set
-  // when it cannot be had.
-  int OpenForWriting() const;
+  // For StandardOutput, OwnStream and Stream: a new handle for writing to
+  // exactly what was judged, blocking, not inherited; kNoHandle with the
+  // system's error left for LastSystemError when it cannot be had.
+  TNativeHandle OpenForWriting() const;
 
  private:
   TOutputKind FKind = TOutputKind::Nothing;
@@ -86,8 +68,10 @@ class TOutputTarget {
 // Opens an old picture at path to rewrite it in place, for a folder that takes
 // no new file. Only a regular file with a single link, owned by the user who
 // runs the program, writable by its owner and still an old picture once open
-// is taken; it is then emptied. On refusal: -1, errno set, and why names the
-// reason for a note ("... belongs to another user").
-int OpenOldPictureInPlace(const std::string& path, std::string& why);
+// is taken (on Windows, where the file's permissions say who may write it,
+// one without the read-only attribute); it is then emptied. On refusal:
+// kNoHandle, the system's error set, and why names the reason for a note
+// ("... belongs to another user").
+TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why);
 
 }  // namespace base

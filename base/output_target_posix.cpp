@@ -19,6 +19,10 @@
 namespace base {
 namespace {
 
+int Fd(const TFileHandle& handle) {
+  return static_cast<int>(handle.Get());
+}
+
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -92,18 +96,6 @@ bool LinksToDescriptor(std::string path) {
 
 }  // namespace
 
-TFileHandle::~TFileHandle() {
-  if (FFd >= 0) ::close(FFd);
-}
-
-TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
-  if (this != &other) {
-    if (FFd >= 0) ::close(FFd);
-    FFd = other.Release();
-  }
-  return *this;
-}
-
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
   if (IsStandardStream(path)) {
@@ -114,11 +106,11 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   if (path.empty()) return t;
   TFileHandle entry(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (!entry || ::fstat(entry.Get(), &st) != 0) return t;  // nothing there to judge
+  if (!entry || ::fstat(Fd(entry), &st) != 0) return t;  // nothing there to judge
   if (S_ISLNK(st.st_mode)) {
     t.FThroughLink = true;
     entry = TFileHandle(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!entry || ::fstat(entry.Get(), &st) != 0) {
+    if (!entry || ::fstat(Fd(entry), &st) != 0) {
       t.FError = errno;
       t.FKind = LinksToDescriptor(path) ? TOutputKind::Stream : TOutputKind::FileLink;
       return t;
@@ -152,10 +144,10 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     }
     // One that cannot be read is kept: nothing says it is a picture.
     TFileHandle reading(
-        Reopen(entry.Get(), path, false, st.st_dev, st.st_ino, O_RDONLY | O_NONBLOCK));
+        Reopen(Fd(entry), path, false, st.st_dev, st.st_ino, O_RDONLY | O_NONBLOCK));
     std::uint8_t head[kOldPictureHeadSize];
     const bool picture =
-        reading && IsOldPictureHead(head, ReadHead(reading.Get(), head, sizeof head));
+        reading && IsOldPictureHead(head, ReadHead(Fd(reading), head, sizeof head));
     if (!picture)
       t.FKind = TOutputKind::NotAPicture;
     else
@@ -192,7 +184,7 @@ std::string TOutputTarget::What() const {
   }
 }
 
-int TOutputTarget::OpenForWriting() const {
+TNativeHandle TOutputTarget::OpenForWriting() const {
   if (FStandardFd >= 0) return ::fcntl(FStandardFd, F_DUPFD_CLOEXEC, 0);
   if (!FHandle) {
     errno = FError ? FError : ENOENT;
@@ -200,16 +192,16 @@ int TOutputTarget::OpenForWriting() const {
   }
   // Without O_NONBLOCK a pipe that no one reads yet is waited for, as a
   // pipe is: this is the pipe that was judged, not whatever is at the path now.
-  int fd = Reopen(FHandle.Get(), FPath, FThroughLink, FDevice, FInode, O_WRONLY | O_NONBLOCK);
+  int fd = Reopen(Fd(FHandle), FPath, FThroughLink, FDevice, FInode, O_WRONLY | O_NONBLOCK);
   if (fd < 0 && errno == ENXIO && FFifo)
-    fd = Reopen(FHandle.Get(), FPath, FThroughLink, FDevice, FInode, O_WRONLY);
+    fd = Reopen(Fd(FHandle), FPath, FThroughLink, FDevice, FInode, O_WRONLY);
   if (fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
-int OpenOldPictureInPlace(const std::string& path, std::string& why) {
+TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why) {
   // O_NONBLOCK: a pipe swapped in meanwhile is opened at once, not waited for.
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

@@ -26,17 +26,27 @@ constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The last part of a path, after its last slash.
+// What ends a folder's name in a path: the slash, and on Windows also the
+// backslash and a drive's colon ("C:picture.bmp").
+#ifdef _WIN32
+inline constexpr const char* kPathSeparators = "/\\:";
+#else
+inline constexpr const char* kPathSeparators = "/";
+#endif
+
+// The last part of a path, after its last separator.
 inline std::string NameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The folder part of a path: "." for a bare name, "/" for a name in the root.
+// The folder part of a path: "." for a bare name, "/" for a name in the root
+// (and on Windows "C:" for a drive's current folder, "C:\\" for its root).
 inline std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(kPathSeparators);
   if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (path[slash] == ':') return path.substr(0, slash + 1);
+  if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
   return path.substr(0, slash);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/command_line.h"
 #include "base/errors.h"
 #include "widgets/dialogs.h"
 #include "widgets/timer.h"
@@ -11,7 +12,7 @@ namespace widgets {
 TApplication Application;
 
 void TApplication::Initialize(int argc, char** argv) {
-  FParams.assign(argv, argv + argc);
+  FParams = base::CommandLineArguments(argc, argv);
   if (!FParams.empty()) widgets::SetProgramPath(FParams.front());
 }
 

@@ -1,8 +1,7 @@
 #include "widgets/dialogs.h"
 
-#include <unistd.h>
-
-#include "base/sysutils.h"
+#include "base/command_line.h"
+#include "base/standard_streams.h"
 #include "base/text.h"
 
 namespace widgets {
@@ -41,7 +40,8 @@ void TConsoleDialogBackend::Present(const TDialog& dialog) {
 
 void TConsoleDialogBackend::Note(const std::string& text) {
   // One write, so that lines of parallel runs never interleave.
-  base::WriteAll(STDERR_FILENO, ProgramFileName() + ": " + text + "\n");
+  base::WriteStandardText(base::TStandardStream::Error,
+                          base::ProgramName(ProgramFileName()) + ": " + text + "\n");
 }
 
 void TConsoleDialogBackend::Warning(const std::string& text) {

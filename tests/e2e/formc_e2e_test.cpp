@@ -36,7 +36,13 @@ const fs::path kTile = fs::path(KELVANE_SOURCE_DIR) / "assets/tiles/0/000.xpm";
 
 class FormcTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directory(FDir.Path() / "img"); }
+  void SetUp() override {
+    // A cross build's form compiler runs on the build machine, where these
+    // tests cannot start it.
+    if (std::string(FORMC_PATH).empty())
+      GTEST_SKIP() << "the form compiler is built for the build machine only";
+    fs::create_directory(FDir.Path() / "img");
+  }
 
   void AddImage(const std::string& name) { fs::copy_file(kTile, FDir.Path() / "img" / name); }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/system_error.h"
 #include "map/umap.h"
 #include "support/bmp_reader.h"
 #include "support/expected_texts.h"
@@ -24,6 +25,11 @@ using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
+
+// The system's words for a failure, which end the messages of failed creations.
+std::string Reason(base::TFailure failure) {
+  return base::SystemErrorText(base::SystemErrorCode(failure));
+}
 
 const std::string& kUsage = testing_support::kKelvaneUsage;
 const std::string kWrongNumber =
@@ -159,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OutputInAMissingFolder",
              {"Y", "m.map", "no/out.bmp", "0", "0", "4", "3"},
              MapAndOld,
-             "kelvane: Unable to create file \"no/out.bmp\": No such file or directory\n",
+             "kelvane: Unable to create file \"no/out.bmp\": " +
+                 Reason(base::TFailure::NoSuchFolder) + "\n",
              1,
              {{"out.bmp", After::Old}}},
         Case{"MapTooLarge",

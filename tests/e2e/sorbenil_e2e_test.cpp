@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/system_error.h"
 #include "support/bmp_reader.h"
 #include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
+#include "support/special_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::MakeSymlink;
 using testing_support::NumberedMap;
 using testing_support::ReadPicture;
 using testing_support::RunProgram;
@@ -23,6 +26,13 @@ using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
+
+// The system's words for a failure, which end the messages of failed creations.
+std::string Reason(base::TFailure failure) {
+  return base::SystemErrorText(base::SystemErrorCode(failure));
+}
+
+constexpr const char* kNoLinks = "symbolic links cannot be made here";
 
 const std::string& kUsage = testing_support::kSorbenilUsage;
 const std::string kWrongNumber =
@@ -54,7 +64,9 @@ class SorbenilRun : public ::testing::TestWithParam<Case> {};
 TEST_P(SorbenilRun, MessagesStatusAndFiles) {
   const Case& c = GetParam();
   TScratchDir dir;
-  const auto mapBefore = (c.setup(dir), testing_support::ReadFileBytes(dir / "m.map"));
+  c.setup(dir);
+  if (IsSkipped()) return;
+  const auto mapBefore = testing_support::ReadFileBytes(dir / "m.map");
   const auto result = RunProgram(SORBENIL_PATH, c.args, dir.Path().string());
   EXPECT_EQ(result.Stderr, c.stderrText);
   EXPECT_EQ(result.ExitStatus, c.exitStatus);
@@ -123,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"OutputLinksToTheMap",
              {"m.map", "link.bmp"},
-             [](const TScratchDir& d) { MakeMap(d), fs::create_symlink("m.map", d / "link.bmp"); },
+             [](const TScratchDir& d) {
+               MakeMap(d);
+               if (!MakeSymlink("m.map", d / "link.bmp")) GTEST_SKIP() << kNoLinks;
+             },
              "sorbenil: Output file \"link.bmp\" is the map file \"m.map\"; the map file is left "
              "as it is and no "
              "picture is written\n",
@@ -132,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OutputLinkIsRemovedNotItsTarget",
              {"m.map", "link.bmp"},
              [](const TScratchDir& d) {
-               MakeMap(d), WriteOldPicture(d / "old.bmp"),
-                   fs::create_symlink("old.bmp", d / "link.bmp");
+               MakeMap(d), WriteOldPicture(d / "old.bmp");
+               if (!MakeSymlink("old.bmp", d / "link.bmp")) GTEST_SKIP() << kNoLinks;
              },
              "",
              0,
@@ -141,13 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OutputInMissingFolder",
              {"m.map", "no/out.bmp"},
              MakeMap,
-             "sorbenil: Unable to create file \"no/out.bmp\": No such file or directory\n",
+             "sorbenil: Unable to create file \"no/out.bmp\": " +
+                 Reason(base::TFailure::NoSuchFolder) + "\n",
              1,
              {}},
         Case{"OutputIsAFolder",
              {"m.map", "sub"},
              [](const TScratchDir& d) { MakeMap(d), fs::create_directory(d / "sub"); },
-             "sorbenil: Unable to create file \"sub\": Is a directory\n",
+             "sorbenil: Unable to create file \"sub\": " + Reason(base::TFailure::IsFolder) + "\n",
              1,
              {{"sub", After::Folder}}},
         Case{"MapTooNarrow",

@@ -1,9 +1,7 @@
-// The programs among ordinary command-line habits: swapped arguments, links
-// and pipes, "-" for the standard streams, help and version, a kill half-way.
-#include <fcntl.h>
+// The programs among ordinary command-line habits: swapped arguments, "-"
+// for the standard streams, help and version, a kill half-way. Those of
+// POSIX alone are in unix_habits_e2e_posix_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -159,63 +157,7 @@ TEST_P(EachProgram, DashMeansTheStandardStreams) {
   }
 }
 
-// A link to an open descriptor (what /dev/stdout is) or to a pipe is written
-// through and kept.
-TEST_P(EachProgram, ALinkToAStreamIsWrittenThroughAndKept) {
-  const TProgram& p = *GetParam();
-  TScratchDir dir;
-  NumberedMap(9, 7).WriteTo(dir / "m.map");
-  const std::string reference = ReferencePicture(p, dir, "m.map");
-  fs::create_symlink("/proc/self/fd/1", dir / "stdout");
-  fs::create_symlink("stdout", dir / "out.bmp");
-
-  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path());
-  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
-  EXPECT_TRUE(r.Stdout == reference) << "the pipe did not get the picture";
-  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
-  EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
-  EXPECT_EQ(fs::read_symlink(dir / "stdout"), "/proc/self/fd/1");
-}
-
-// Through a link to standard output the picture goes to that descriptor as
-// it was opened: a log opened for appending keeps its lines and gets the
-// picture after them.
-TEST_P(EachProgram, ALinkToStandardOutputKeepsItsAppendMode) {
-  const TProgram& p = *GetParam();
-  TScratchDir dir;
-  NumberedMap(9, 7).WriteTo(dir / "m.map");
-  const std::string reference = ReferencePicture(p, dir, "m.map");
-  TMapBytes(0, 0).CutTo(0).Raw({'l', 'o', 'g', '\n'}).WriteTo(dir / "app.log");
-  fs::create_symlink("/proc/self/fd/1", dir / "out.bmp");
-  TStreamsRun run;
-  run.StdoutFd = ::open((dir / "app.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(run.StdoutFd, 0);
-  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
-  ::close(run.StdoutFd);
-  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
-  EXPECT_TRUE(Text(ReadFileBytes(dir / "app.log")) == "log\n" + reference);
-  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
-}
-
-// /dev/stdout on a terminal is refused as "-" is.
-TEST_P(EachProgram, ALinkToAStandardOutputThatIsATerminalIsRefused) {
-  const TProgram& p = *GetParam();
-  TScratchDir dir;
-  NumberedMap(9, 7).WriteTo(dir / "m.map");
-  fs::create_symlink("/proc/self/fd/1", dir / "out.bmp");
-  TStreamsRun run;
-  run.StdoutIsTerminal = true;
-  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
-  if (r.NoTerminal) GTEST_SKIP() << "no pseudo-terminal can be opened here";
-  EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(r.Stderr, Line(p,
-                           "Output file \"out.bmp\" is a link to a terminal; no picture is "
-                           "written to it"));
-  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
-}
-
-// A picture is never written to a terminal.
+// A picture is never written to a terminal (on Windows: a console).
 TEST_P(EachProgram, ATerminalIsRefused) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
@@ -223,7 +165,7 @@ TEST_P(EachProgram, ATerminalIsRefused) {
   TStreamsRun run;
   run.StdoutIsTerminal = true;
   const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
-  if (r.NoTerminal) GTEST_SKIP() << "no pseudo-terminal can be opened here (is /dev/pts mounted?)";
+  if (r.NoTerminal) GTEST_SKIP() << "no terminal can be had here (is /dev/pts mounted?)";
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(
@@ -239,7 +181,7 @@ TEST_P(EachProgram, ATerminalIsRefused) {
 // named map reads as ever whatever standard input is.
 TEST_P(EachProgram, ATerminalIsRefusedAsTheMap) {
   const TProgram& p = *GetParam();
-  if (!testing_support::PseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  if (!testing_support::TerminalAvailable()) GTEST_SKIP() << "no terminal to be had";
   struct Case {
     const char* map;
     int status;
@@ -268,26 +210,6 @@ TEST_P(EachProgram, ATerminalIsRefusedAsTheMap) {
   }
 }
 
-// A map the user may not read keeps the reader's short message, and a note
-// names the file and the system's reason. Root reads any file, so as root the
-// run is made as an ordinary user.
-TEST_P(EachProgram, AMapThatCannotBeOpenedIsNamed) {
-  const TProgram& p = *GetParam();
-  TScratchDir dir;
-  NumberedMap(9, 7).WriteTo(dir / "m.map");
-  ::chmod((dir / "m.map").c_str(), 0);
-  ::chmod(dir.Path().c_str(), 0755);
-  TStreamsRun run;
-  if (::geteuid() == 0) run.User = 65534;
-  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
-  if (r.ExitStatus == 126 || r.ExitStatus == 127)
-    GTEST_SKIP() << "cannot run the program as another user";
-  EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stderr, Line(p, "Access denied") +
-                          Line(p, "Cannot open map file \"m.map\": Permission denied"));
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
-}
-
 TEST_P(EachProgram, HelpAndVersion) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
@@ -295,15 +217,16 @@ TEST_P(EachProgram, HelpAndVersion) {
     const auto r = RunWithStreams(p.Path, {option}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 0) << option;
     EXPECT_EQ(r.Stderr, "") << option;
-    EXPECT_EQ(r.Stdout.rfind(std::string("Usage: ") + p.Name + " <", 0), 0u) << r.Stdout;
+    const std::string help = testing_support::Lines(r.Stdout);
+    EXPECT_EQ(help.rfind(std::string("Usage: ") + p.Name + " <", 0), 0u) << r.Stdout;
     for (const char* parameter : {"Input Map File", "Output bitmap file"})
-      EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter), std::string::npos) << parameter;
-    EXPECT_EQ(LinesOver80(r.Stdout), std::vector<std::string>{}) << option;
-    EXPECT_EQ(r.Stdout.back(), '\n');
+      EXPECT_NE(help.find(std::string("\n  ") + parameter), std::string::npos) << parameter;
+    EXPECT_EQ(LinesOver80(help), std::vector<std::string>{}) << option;
+    EXPECT_EQ(help.back(), '\n');
   }
   const auto version = RunWithStreams(p.Path, {"--version"}, dir.Path());
   EXPECT_EQ(version.ExitStatus, 0);
-  EXPECT_EQ(version.Stdout, std::string(p.Name) + " " KELVANE_VERSION "\n");
+  EXPECT_EQ(testing_support::Lines(version.Stdout), std::string(p.Name) + " " KELVANE_VERSION "\n");
   EXPECT_EQ(version.Stderr, "");
 
   // With another parameter beside it, --help is an ordinary parameter.
@@ -325,7 +248,9 @@ TEST(KelvaneHelp, HasALineForEachParameter) {
   const auto r = RunWithStreams(KELVANE_PATH, {"--help"}, dir.Path());
   for (const char* parameter : {"Show Trees", "Input Map File", "Output bitmap file", "Start X",
                                 "Start Y", "End X", "End Y"})
-    EXPECT_NE(r.Stdout.find(std::string("\n  ") + parameter + " "), std::string::npos) << parameter;
+    EXPECT_NE(testing_support::Lines(r.Stdout).find(std::string("\n  ") + parameter + " "),
+              std::string::npos)
+        << parameter;
 }
 
 // Killed at any moment of a large render, a run leaves either nothing or the
@@ -333,13 +258,15 @@ TEST(KelvaneHelp, HasALineForEachParameter) {
 TEST(KilledRun, LeavesNothingBehind) {
   TScratchDir dir;
   NumberedMap(220, 220).WriteTo(dir / "m.map");
-  for (int ms : {0, 2, 5, 10, 20, 35, 50, 80, 120}) {
+  // The later kills land while a run is still starting on a slow system (a
+  // program starts in some 300 ms under Wine) and while it draws or writes.
+  for (int ms : {0, 2, 5, 10, 20, 35, 50, 80, 120, 250, 400, 600, 900}) {
     SCOPED_TRACE(ms);
     TStreamsRun run;
     run.KillAfterMs = ms;
     const auto r = RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "out.bmp"), dir.Path(), run);
     const auto entries = Entries(dir.Path());
-    if (r.Signal == SIGKILL) {
+    if (r.Signal == testing_support::kKilled) {
       EXPECT_TRUE(entries == std::vector<std::string>{"m.map"} ||
                   entries == (std::vector<std::string>{"m.map", "out.bmp"}));
     } else {
@@ -355,119 +282,13 @@ TEST(KilledRun, LeavesNothingBehind) {
   }
 }
 
-// A folder that takes no new file, run as an ordinary user: the old picture
-// cannot be deleted, so the new one is written into it in place, but only
-// when it is that user's own, has a single link and may be written by its
-// owner. Anything else is kept, and the run fails naming the reason.
-TEST(ClosedFolder, OnlyTheUsersOwnPictureIsRewrittenInPlace) {
-  const bool root = ::geteuid() == 0;
-  constexpr int kNobody = 65534;
-  const std::string refused = "kelvane: Unable to create file \"out.bmp\": ";
-  struct Case {
-    const char* name;
-    mode_t folderMode;
-    bool ownedByUser;  // else by root: needs root to make
-    mode_t pictureMode;
-    bool secondLink;
-    std::string note;  // empty: rewritten in place
-  };
-  const Case cases[] = {
-      {"read-only folder", 0555, true, 0644, false, ""},
-      {"another user's picture", 0555, false, 0666, false, "it belongs to another user"},
-      {"another user's picture, sticky folder", 01777, false, 0666, false,
-       "it belongs to another user"},
-      {"a picture with two links", 0555, true, 0644, true, "it has more than one link"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!c.ownedByUser && !root) continue;
-    TScratchDir dir;
-    NumberedMap(9, 7).WriteTo(dir / "m.map");
-    testing_support::WriteOldPicture(dir / "out.bmp");
-    ::chmod((dir / "out.bmp").c_str(), c.pictureMode);
-    if (c.secondLink) fs::create_hard_link(dir / "out.bmp", dir / "other.bmp");
-    if (root && c.ownedByUser && ::chown((dir / "out.bmp").c_str(), kNobody, kNobody) != 0)
-      GTEST_SKIP() << "cannot give the picture to another user";
-    ::chmod(dir.Path().c_str(), c.folderMode);
-    TStreamsRun run;
-    if (root) run.User = kNobody;
-    const auto r = RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "out.bmp"), dir.Path(), run);
-    ::chmod(dir.Path().c_str(), 0700);
-    if (r.ExitStatus == 126 || r.ExitStatus == 127)
-      GTEST_SKIP() << "cannot run the program as another user";
-    std::vector<std::string> entries{"m.map", "out.bmp"};
-    if (c.secondLink) entries.insert(entries.begin() + 1, "other.bmp");
-    EXPECT_EQ(Entries(dir.Path()), entries);
-    if (c.note.empty()) {
-      EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
-      EXPECT_EQ(r.Stderr, "");
-      const auto picture = testing_support::ReadPicture(dir / "out.bmp");
-      EXPECT_TRUE(picture.Valid);
-      EXPECT_EQ(picture.Width, 8 * 16);
-    } else {
-      EXPECT_EQ(r.ExitStatus, 1);
-      EXPECT_EQ(r.Stderr.rfind(refused, 0), 0u) << r.Stderr;
-      EXPECT_NE(r.Stderr.find("\nkelvane: \"out.bmp\" is not rewritten in place: " + c.note +
-                              "; it is left as it is\n"),
-                std::string::npos)
-          << r.Stderr;
-      testing_support::ExpectFile(dir / "out.bmp", testing_support::TAfter::Old);
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// An old picture that its owner may not write is never deleted or replaced,
-// by any user: the run goes on and fails where the picture would be written.
-TEST(WriteProtectedPicture, IsKeptAndTheRunFailsToCreateIt) {
-  const bool root = ::geteuid() == 0;
-  constexpr int kNobody = 65534;
-  struct Case {
-    const char* name;
-    bool asNobody;
-    mode_t folderMode;
-  };
-  const Case cases[] = {
-      {"as this user", false, 0700},
-      {"as an ordinary user", true, 0777},
-      {"as an ordinary user, folder takes no new file", true, 0555},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.asNobody && !root) continue;
-    TScratchDir dir;
-    NumberedMap(9, 7).WriteTo(dir / "m.map");
-    testing_support::WriteOldPicture(dir / "keep.bmp");
-    if (c.asNobody) ::chown((dir / "keep.bmp").c_str(), kNobody, kNobody);
-    ::chmod((dir / "keep.bmp").c_str(), 0444);
-    ::chmod(dir.Path().c_str(), c.folderMode);
-    TStreamsRun run;
-    if (c.asNobody) run.User = kNobody;
-    const auto r =
-        RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "keep.bmp"), dir.Path(), run);
-    ::chmod(dir.Path().c_str(), 0700);
-    if (r.ExitStatus == 126 || r.ExitStatus == 127)
-      GTEST_SKIP() << "cannot run the program as another user";
-    EXPECT_EQ(r.ExitStatus, 1);
-    EXPECT_EQ(r.Stderr,
-              "kelvane: Unable to create file \"keep.bmp\": Permission denied\n"
-              "kelvane: \"keep.bmp\" is write-protected; it is left as it is\n");
-    testing_support::ExpectFile(dir / "keep.bmp", testing_support::TAfter::Old);
-    struct stat st {};
-    ASSERT_EQ(::stat((dir / "keep.bmp").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0444u);
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"keep.bmp", "m.map"}));
-  }
-}
-
 // Clearing leaves it silently: a missing map gets its own message only.
 TEST(WriteProtectedPicture, IsKeptSilentlyWhenTheMapIsMissing) {
   TScratchDir dir;
   testing_support::WriteOldPicture(dir / "keep.bmp");
-  ::chmod((dir / "keep.bmp").c_str(), 0444);
+  fs::permissions(dir / "keep.bmp",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   const auto r = testing_support::RunProgram(SORBENIL_PATH, {"none.map", "keep.bmp"}, dir.Path());
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stderr,

@@ -19,7 +19,7 @@ struct TPicture {
   std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
-inline TPicture ReadPicture(const std::string& path) {
+inline TPicture ReadPicture(const std::filesystem::path& path) {
   const auto b = ReadFileBytes(path);
   auto u32 = [&b](std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);

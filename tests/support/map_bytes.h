@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include <stdlib.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,20 @@ inline TMapBytes NumberedMap(int width, int height) {
 // A scratch folder removed with everything in it at the end of a test.
 class TScratchDir {
  public:
+  // A new folder of a random name, made (as mkdtemp does) only if no entry
+  // has that name.
   TScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    FPath = ::mkdtemp(name.data());
+    static std::mt19937_64 random{std::random_device{}()};
+    const auto temporary = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      FPath = temporary / ("kelvane-test-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(FPath, error)) {
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, error);
+        return;
+      }
+    }
+    throw std::runtime_error("no scratch folder can be made in " + temporary.string());
   }
   ~TScratchDir() {
     std::error_code ignored;
@@ -103,7 +113,7 @@ inline std::vector<std::string> Entries(const std::filesystem::path& folder) {
   return names;
 }
 
-inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());

@@ -1,22 +1,17 @@
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+// Starting the programs under test: a POSIX runner (fork and exec,
+// run_program_posix.cpp) and a Windows one (CreateProcessW,
+// run_program_win32.cpp) behind one interface.
 namespace testing_support {
 
 struct TRunResult {
   int ExitStatus = -1;  // -1 when the program did not exit normally
-  int Signal = 0;       // the signal that ended it, if one did (SIGALRM: it ran too long)
+  int Signal = 0;       // the signal that ended it, if one did (kTimedOut: it ran too long)
   std::string Stderr;
 };
 
@@ -24,140 +19,50 @@ struct TRunResult {
 // instead of blocking the suite.
 constexpr unsigned kRunTimeLimitSeconds = 20;
 
-// Opens a pseudo-terminal: master is the side that would type, slave the
-// terminal a program sees. False, with nothing left open, where the system
-// has none to give (a minimal root without /dev/pts).
-inline bool OpenPseudoTerminal(int& master, int& slave) {
-  master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) return false;
-  const char* name =
-      ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
-  slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
-  if (slave < 0) ::close(master);
-  return slave >= 0;
-}
-
-inline bool PseudoTerminalAvailable() {
-  int master, slave;
-  if (!OpenPseudoTerminal(master, slave)) return false;
-  ::close(master);
-  ::close(slave);
-  return true;
-}
+// True when a run can be given a terminal (a pseudo-terminal on POSIX, a
+// console on Windows); false where the system has none to give (a minimal
+// root without /dev/pts, or Wine without a terminal to show a console on).
+bool TerminalAvailable();
 
 struct TStreamsRun {
   std::string Stdin;              // fed to standard input, which then ends
-  bool StdinIsTerminal = false;   // standard input a pseudo-terminal instead, where nobody types
-  bool StdoutIsTerminal = false;  // standard output a pseudo-terminal
-  int User = -1;                  // run as this user (and group) when >= 0
-  int KillAfterMs = -1;           // SIGKILL the program this long after its start
-  int StdoutFd = -1;              // standard output is this descriptor, not collected
+  bool StdinIsTerminal = false;   // standard input a terminal instead, where nobody types
+  bool StdoutIsTerminal = false;  // standard output a terminal
+  int User = -1;                  // run as this user (and group) when >= 0 (POSIX only)
+  int KillAfterMs = -1;           // kill the program this long after its start
+  int StdoutFd = -1;              // standard output is this descriptor, not collected (POSIX only)
 };
 
 struct TStreamsResult {
-  int ExitStatus = -1;  // -1 when the program did not exit normally
+  int ExitStatus = -1;  // -1 when the program did not exit normally, or could not start
   int Signal = 0;
   std::string Stdout, Stderr;
-  // A pseudo-terminal was asked for and none could be opened (a minimal root
-  // without /dev/pts, say); the program was not started.
+  // A terminal was asked for and none could be had (see TerminalAvailable);
+  // the program was not started.
   bool NoTerminal = false;
 };
 
+// The signal a run that took too long was ended with (SIGALRM on POSIX).
+extern const int kTimedOut;
+// The signal a killed run ends with (SIGKILL on POSIX; on Windows the
+// runner's TerminateProcess).
+extern const int kKilled;
+
 // Runs program with args in folder, with its standard input fed from run.Stdin
-// and its standard output and error collected.
-inline TStreamsResult RunWithStreams(const std::string& program,
-                                     const std::vector<std::string>& args,
-                                     const std::string& folder, const TStreamsRun& run = {}) {
-  int in[2] = {-1, -1}, err[2], out[2] = {-1, -1};
-  if ((run.StdinIsTerminal || run.StdoutIsTerminal) && !PseudoTerminalAvailable()) {
-    TStreamsResult none;
-    none.NoTerminal = true;
-    return none;
-  }
-  if (::pipe(err) != 0) return {};
-  if (run.StdinIsTerminal ? !OpenPseudoTerminal(in[1], in[0]) : ::pipe(in) != 0) return {};
-  if (run.StdoutIsTerminal ? !OpenPseudoTerminal(out[0], out[1]) : ::pipe(out) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(run.StdoutFd >= 0 ? run.StdoutFd : out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    // The harness ignores SIGPIPE while it feeds standard input; the program
-    // starts with the default, as from a shell.
-    ::signal(SIGPIPE, SIG_DFL);
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    if (run.User >= 0 && (::setgid(static_cast<gid_t>(run.User)) != 0 ||
-                          ::setuid(static_cast<uid_t>(run.User)) != 0))
-      ::_exit(126);
-    ::alarm(kRunTimeLimitSeconds);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  // The typing side of a terminal stays open until the program has ended, so
-  // that it never sees the terminal hang up.
-  const int typist = run.StdinIsTerminal ? in[1] : -1;
-  if (run.StdinIsTerminal) in[1] = -1;
-  std::thread feeder([fd = in[1], text = run.Stdin] {
-    if (fd < 0) return;
-    ::signal(SIGPIPE, SIG_IGN);
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  });
-  std::thread killer;
-  if (run.KillAfterMs >= 0)
-    killer = std::thread([pid, ms = run.KillAfterMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      ::kill(pid, SIGKILL);
-    });
-  TStreamsResult result;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.Stdout, &result.Stderr};
-  int open = 2;
-  while (open > 0 && ::poll(fds, 2, -1) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[65536];
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        // A pseudo-terminal reports EIO once its other side is closed.
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  // The kill must land before the program is reaped, never on a reused pid.
-  if (killer.joinable()) killer.join();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  feeder.join();
-  if (typist >= 0) ::close(typist);
-  if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
-  return result;
-}
+// and its standard output and error collected. A run the platform cannot
+// make (another user on Windows) gives ExitStatus -1 and Signal 0.
+TStreamsResult RunWithStreams(const std::string& program, const std::vector<std::string>& args,
+                              const std::filesystem::path& folder, const TStreamsRun& run = {});
 
 // Runs program with args (argv[1] ...) in folder and collects its standard
 // error; standard input is empty.
 inline TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& folder) {
+                             const std::filesystem::path& folder) {
   const TStreamsResult r = RunWithStreams(program, args, folder);
   return {r.ExitStatus, r.Signal, r.Stderr};
 }
+
+// Text the programs wrote, with the CRLF line ends of Windows made LF.
+std::string Lines(std::string text);
 
 }  // namespace testing_support

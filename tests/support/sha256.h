@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -108,7 +109,7 @@ inline std::string Sha256OfBytes(const void* data, std::size_t size) {
 
 // The hash of the whole file at path, read in pieces; empty when it does not
 // open.
-inline std::string Sha256OfFile(const std::string& path) {
+inline std::string Sha256OfFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
   TSha256 hash;

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/output_file.h"
+#include "base/system_error.h"
 #include "imaging/bitmap.h"
 #include "support/device_nodes.h"
 #include "support/map_bytes.h"
@@ -120,15 +121,15 @@ TEST(BmpWriter, CreationFailureNamesThePath) {
   }
 }
 
-ssize_t WriteHalfThenFail(int fd, const void* data, std::size_t size) {
+std::ptrdiff_t WriteHalfThenFail(base::TNativeHandle file, const void* data, std::size_t size) {
   static std::size_t written = 0;
   if (written > 100) {
-    errno = ENOSPC;
+    base::SetLastSystemError(base::SystemErrorCode(base::TFailure::NoSpace));
     return -1;
   }
   std::size_t n = std::min<std::size_t>(size, 60);
   written += n;
-  return ::write(fd, data, n);
+  return base::WriteToHandle(file, data, n);
 }
 
 TEST(BmpWriter, FailedWriteLeavesNoPartialPictureAndKeepsNothingElse) {

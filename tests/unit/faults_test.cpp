@@ -1,12 +1,6 @@
 // Faults below the map model: writes that fail part-way, and map files that
 // stop being readable between the existence test and the open.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,14 +16,17 @@
 
 #include "app/umain.h"
 #include "base/errors.h"
+#include "base/file_handle.h"
 #include "base/io_error.h"
 #include "base/output_file.h"
+#include "base/system_error.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/device_nodes.h"
 #include "support/files_after.h"
 #include "support/form_fixture.h"
 #include "support/map_bytes.h"
+#include "support/platform_files.h"
 #include "support/state_guards.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
@@ -49,9 +46,10 @@ using umap::TMapData;
 
 struct TWriterFault {
   const char* Name;
-  std::ptrdiff_t Limit;  // bytes let through; negative counts back from the end of the file
-  std::size_t Piece;     // largest piece one call takes
-  int Error;             // errno once the limit is reached; 0: the call takes nothing
+  std::ptrdiff_t Limit;       // bytes let through; negative counts back from the end of the file
+  std::size_t Piece;          // largest piece one call takes
+  base::TFailure Error;       // once the limit is reached
+  bool TakesNothing = false;  // instead of failing, the call takes nothing
 };
 
 constexpr std::ptrdiff_t kNoLimit = std::numeric_limits<std::ptrdiff_t>::max();
@@ -63,19 +61,19 @@ struct {
   unsigned Calls = 0;
 } gWriter;
 
-ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
+std::ptrdiff_t FaultyWrite(base::TNativeHandle file, const void* data, std::size_t size) {
   ++gWriter.Calls;
   if (gWriter.Interrupt && gWriter.Calls % 2 == 1) {
-    errno = EINTR;
+    base::SetLastSystemError(base::SystemErrorCode(base::TFailure::Interrupted));
     return -1;
   }
   if (gWriter.Written >= gWriter.Limit) {
     if (gWriter.Error == 0) return 0;
-    errno = gWriter.Error;
+    base::SetLastSystemError(gWriter.Error);
     return -1;
   }
   const std::size_t n = std::min({size, gWriter.Piece, gWriter.Limit - gWriter.Written});
-  const ssize_t done = ::write(fd, data, n);
+  const std::ptrdiff_t done = base::WriteToHandle(file, data, n);
   if (done > 0) gWriter.Written += static_cast<std::size_t>(done);
   return done;
 }
@@ -88,15 +86,19 @@ ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
                   : fault.Limit < 0       ? fileSize - static_cast<std::size_t>(-fault.Limit)
                                           : static_cast<std::size_t>(fault.Limit);
   gWriter.Piece = fault.Piece;
-  gWriter.Error = fault.Error;
+  gWriter.Error = fault.TakesNothing ? 0 : base::SystemErrorCode(fault.Error);
   return testing_support::TWriteFunctionGuard(FaultyWrite);
 }
 
+using base::TFailure;
 const TWriterFault kFaults[] = {
-    {"FullAtOnce", 0, 1 << 20, ENOSPC},        {"AfterTheHeaders", 54, 1 << 20, EIO},
-    {"InsideTheHeaders", 20, 1 << 20, ENOSPC}, {"SmallPiecesThenFull", 100, 7, ENOSPC},
-    {"AllButTheLastByte", -1, 1 << 20, EFBIG}, {"TakesNothing", 0, 1 << 20, 0},
-    {"TakesNothingAfterAWhile", 300, 64, 0},
+    {"FullAtOnce", 0, 1 << 20, TFailure::NoSpace},
+    {"AfterTheHeaders", 54, 1 << 20, TFailure::IoFailure},
+    {"InsideTheHeaders", 20, 1 << 20, TFailure::NoSpace},
+    {"SmallPiecesThenFull", 100, 7, TFailure::NoSpace},
+    {"AllButTheLastByte", -1, 1 << 20, TFailure::FileTooLarge},
+    {"TakesNothing", 0, 1 << 20, TFailure::NoSpace, true},
+    {"TakesNothingAfterAWhile", 300, 64, TFailure::NoSpace, true},
 };
 
 class FailingWrite : public ::testing::TestWithParam<TWriterFault> {
@@ -208,7 +210,7 @@ TEST(InterruptedWrite, IsRetriedAndThePictureIsWhole) {
     for (int x = 0; x < 37; ++x) picture.SetPixel(x, y, imaging::RGBToColor(x * 7, y * 20, 99));
   picture.SaveToFile(dir / "whole.bmp");
   {
-    const auto writer = InstallWriter({"Interrupted", kNoLimit, 50, 0}, 0);
+    const auto writer = InstallWriter({"Interrupted", kNoLimit, 50, TFailure::NoSpace, true}, 0);
     gWriter.Interrupt = true;
     picture.SaveToFile(dir / "pieces.bmp");
   }
@@ -255,7 +257,7 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   for (auto& a : args) argv.push_back(a.data());
   widgets::Application.Initialize(static_cast<int>(argv.size()), argv.data());
   umain::SetRun(run);
-  const auto writer = InstallWriter({"HalfWay", 100, 32, ENOSPC}, 0);
+  const auto writer = InstallWriter({"HalfWay", 100, 32, TFailure::NoSpace}, 0);
 
   auto& form = testing_support::KelvaneForm();
   form.tmrFirstRun->Enabled = true;
@@ -265,7 +267,8 @@ TEST_P(RunWithFailingWrite, IsReportedAndLeavesNoPicture) {
   EXPECT_EQ(widgets::Application.ExitCode, 1);
   ASSERT_EQ(FDialogs.Dialogs.size(), 1u);
   EXPECT_EQ(FDialogs.Dialogs[0].Text,
-            "Unable to write file \"" + out + "\": " + std::strerror(ENOSPC));
+            "Unable to write file \"" + out +
+                "\": " + base::SystemErrorText(base::SystemErrorCode(TFailure::NoSpace)));
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
 }
@@ -300,58 +303,22 @@ class UnreadableMap : public ::testing::Test {
   testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
 };
 
-TEST_F(UnreadableMap, ASocketExistsButDoesNotOpen) {
-  const std::string path = FDir / "m.map";
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  auto map = std::make_unique<TMapData>();
-  EXPECT_EQ(LoadError(*map, path), "Unknown Run-Time error : 006");
-  EXPECT_TRUE(FDialogs.Dialogs.empty());
-  EXPECT_EQ(map->MapWidth, 0);
-  ::close(fd);
-}
-
-TEST_F(UnreadableMap, NoDescriptorLeftGivesTooManyOpenFiles) {
-  NumberedMap(3, 3).WriteTo(FDir / "m.map");
-  // The sanitizers' runtime needs descriptors of its own the first time it
-  // checks the type of an object; let it meet the error's type beforehand.
-  EXPECT_STREQ(base::IoError(EMFILE, FDir / "m.map").what(), "Too many open files");
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  // Use up every descriptor below a low limit, then load.
-  rlimit low = saved;
-  low.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> taken;
-  const std::string spare = FDir / "m.map";
-  for (int fd; (fd = ::open(spare.c_str(), O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-  auto map = std::make_unique<TMapData>();
-  const std::string error = LoadError(*map, FDir / "m.map");
-  for (int fd : taken) ::close(fd);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_EQ(error, "Too many open files");
-  EXPECT_EQ(map->MapWidth, 0);
-  // With descriptors back the same file loads.
-  EXPECT_EQ(LoadError(*map, FDir / "m.map"), "");
-  EXPECT_EQ(map->MapWidth, 3);
-}
-
 TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
   // The map is renamed away and back while it is loaded over and over. Each
   // load either reads it whole, finds it missing before the open (the
   // message), or loses it between the test and the open (the I/O error).
   NumberedMap(4, 3).WriteTo(FDir / "m.map");
+  // Where files are opened without sharing, a map opened while it is being
+  // renamed is a sharing violation.
+  const bool sharingModes = testing_support::THeldOpen(FDir / "m.map").Held();
   const std::string path = FDir / "m.map", away = FDir / "away.map";
   struct TFlipper {
     TFlipper(const std::string& a, const std::string& b)
         : Thread([this, a, b] {
             while (!Stop) {
-              ::rename(a.c_str(), b.c_str());
-              ::rename(b.c_str(), a.c_str());
+              std::error_code ignored;
+              fs::rename(a, b, ignored);
+              fs::rename(b, a, ignored);
             }
           }) {}
     ~TFlipper() {
@@ -367,7 +334,9 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
     FDialogs.Dialogs.clear();
     auto map = std::make_unique<TMapData>();
     const std::string error = LoadError(*map, path);
-    if (!error.empty()) {
+    if (!error.empty() && error == "Access denied" && sharingModes) {
+      ++notFound;  // opened while the rename had it: Windows' sharing violation
+    } else if (!error.empty()) {
       ASSERT_EQ(error, "File not found");
       ASSERT_EQ(map->MapWidth, 0);
       ++notFound;

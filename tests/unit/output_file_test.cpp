@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/output_file.h"
 #include "support/map_bytes.h"
+#include "support/platform_files.h"
 
 namespace {
 
@@ -18,14 +19,21 @@ using testing_support::TScratchDir;
 
 const std::vector<std::uint8_t> kNew = {'B', 'M', 'n', 'e', 'w'};
 
-// Until it is complete the file has no name, so nothing of it shows, and an
-// abandoned one leaves nothing behind.
+// Until it is complete the file has no name (where the system has unnamed
+// files; elsewhere only its scratch name shows), and an abandoned one leaves
+// nothing behind.
 TEST(OutputFile, IsInvisibleUntilCommitted) {
   TScratchDir dir;
   {
     base::TOutputFile file(dir / "out.bmp");
     file.Write(kNew.data(), kNew.size());
-    EXPECT_TRUE(Entries(dir.Path()).empty());
+    const auto entries = Entries(dir.Path());
+    if (testing_support::UnnamedFiles()) {
+      EXPECT_TRUE(entries.empty());
+    } else {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].rfind(".out.bmp-", 0), 0u) << entries[0];
+    }
   }
   EXPECT_TRUE(Entries(dir.Path()).empty()) << "an abandoned file stays behind";
 

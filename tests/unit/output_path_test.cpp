@@ -1,9 +1,5 @@
 // What an output path names, and what clearing it removes.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -14,116 +10,115 @@
 #include "base/output_path.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
+#include "support/special_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using base::TOutputKind;
+using testing_support::MakeFifo;
+using testing_support::MakeSymlink;
 using testing_support::ReadFileBytes;
 using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
   TMapBytes(0, 0).CutTo(0).Raw(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).WriteTo(path);
+  return true;
 }
 
 struct Case {
   const char* name;
-  std::function<void(const TScratchDir&)> make;  // makes dir / "out"
+  // Makes dir / "out"; false where the system cannot make it.
+  std::function<bool(const TScratchDir&)> make;
   TOutputKind kind;
   bool removed;  // by clearing
 };
 
 TEST(OutputPath, KindsAndClearing) {
   const Case cases[] = {
-      {"nothing", [](const TScratchDir&) {}, TOutputKind::Nothing, false},
-      {"empty file", [](const TScratchDir& d) { WriteBytes(d / "out", ""); },
+      {"nothing", [](const TScratchDir&) { return true; }, TOutputKind::Nothing, false},
+      {"empty file", [](const TScratchDir& d) { return WriteBytes(d / "out", ""); },
        TOutputKind::OldPicture, true},
-      {"old picture", [](const TScratchDir& d) { testing_support::WriteOldPicture(d / "out"); },
+      {"old picture",
+       [](const TScratchDir& d) { return testing_support::WriteOldPicture(d / "out"), true; },
        TOutputKind::OldPicture, true},
       {"old picture cut after 18 bytes",
        [](const TScratchDir& d) {
-         WriteBytes(d / "out", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x7c\0\0\0", 18));
+         return WriteBytes(d / "out", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x7c\0\0\0", 18));
        },
        TOutputKind::OldPicture, true},
       {"PNG picture",
-       [](const TScratchDir& d) { WriteBytes(d / "out", "\x89PNG\r\n\x1a\n and the rest"); },
+       [](const TScratchDir& d) { return WriteBytes(d / "out", "\x89PNG\r\n\x1a\n and the rest"); },
        TOutputKind::OldPicture, true},
       {"write-protected picture",
        [](const TScratchDir& d) {
          testing_support::WriteOldPicture(d / "out");
-         ::chmod((d / "out").c_str(), 0444);
+         fs::permissions(d / "out",
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+         return true;
        },
        TOutputKind::ProtectedPicture, false},
       {"text that begins BM",
-       [](const TScratchDir& d) { WriteBytes(d / "out", "BMW service log\n"); },
+       [](const TScratchDir& d) { return WriteBytes(d / "out", "BMW service log\n"); },
        TOutputKind::NotAPicture, false},
       {"BM with an unknown header size",
        [](const TScratchDir& d) {
-         WriteBytes(d / "out", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x29\0\0\0", 18));
+         return WriteBytes(d / "out", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x29\0\0\0", 18));
        },
        TOutputKind::NotAPicture, false},
       {"PNG signature cut short",
-       [](const TScratchDir& d) { WriteBytes(d / "out", "\x89PNG\r\n"); }, TOutputKind::NotAPicture,
-       false},
-      {"one byte B", [](const TScratchDir& d) { WriteBytes(d / "out", "B"); },
+       [](const TScratchDir& d) { return WriteBytes(d / "out", "\x89PNG\r\n"); },
        TOutputKind::NotAPicture, false},
-      {"map", [](const TScratchDir& d) { TMapBytes(4, 4).WriteTo(d / "out"); },
+      {"one byte B", [](const TScratchDir& d) { return WriteBytes(d / "out", "B"); },
        TOutputKind::NotAPicture, false},
-      {"text", [](const TScratchDir& d) { WriteBytes(d / "out", "bm lower case"); },
+      {"map", [](const TScratchDir& d) { return TMapBytes(4, 4).WriteTo(d / "out"), true; },
+       TOutputKind::NotAPicture, false},
+      {"text", [](const TScratchDir& d) { return WriteBytes(d / "out", "bm lower case"); },
        TOutputKind::NotAPicture, false},
       {"link to a map",
        [](const TScratchDir& d) {
          TMapBytes(4, 4).WriteTo(d / "map");
-         fs::create_symlink(d / "map", d / "out");
+         return MakeSymlink(d / "map", d / "out");
        },
        TOutputKind::FileLink, true},
-      {"dangling link", [](const TScratchDir& d) { fs::create_symlink(d / "none", d / "out"); },
+      {"dangling link", [](const TScratchDir& d) { return MakeSymlink(d / "none", d / "out"); },
        TOutputKind::FileLink, true},
-      {"folder", [](const TScratchDir& d) { fs::create_directory(d / "out"); }, TOutputKind::Folder,
-       false},
+      {"folder", [](const TScratchDir& d) { return fs::create_directory(d / "out"); },
+       TOutputKind::Folder, false},
       {"link to a folder",
        [](const TScratchDir& d) {
          fs::create_directory(d / "f");
-         fs::create_symlink(d / "f", d / "out");
+         return MakeSymlink(d / "f", d / "out");
        },
        TOutputKind::Folder, false},
-      {"pipe", [](const TScratchDir& d) { ::mkfifo((d / "out").c_str(), 0600); },
-       TOutputKind::Stream, false},
+      {"pipe", [](const TScratchDir& d) { return MakeFifo(d / "out"); }, TOutputKind::Stream,
+       false},
       {"link to a pipe",
-       [](const TScratchDir& d) {
-         ::mkfifo((d / "p").c_str(), 0600);
-         fs::create_symlink(d / "p", d / "out");
-       },
+       [](const TScratchDir& d) { return MakeFifo(d / "p") && MakeSymlink(d / "p", d / "out"); },
        TOutputKind::Stream, false},
       // Standard error of the test is whatever the runner made it: a link
       // that reaches it is the run's own stream, whatever kind of file it is.
       {"link to standard error",
-       [](const TScratchDir& d) { fs::create_symlink("/proc/self/fd/2", d / "out"); },
+       [](const TScratchDir& d) { return MakeSymlink("/proc/self/fd/2", d / "out"); },
        TOutputKind::OwnStream, false},
       {"link to a link to standard error",
        [](const TScratchDir& d) {
-         fs::create_symlink("/proc/self/fd/2", d / "fd2");
-         fs::create_symlink("fd2", d / "out");
+         return MakeSymlink("/proc/self/fd/2", d / "fd2") && MakeSymlink("fd2", d / "out");
        },
        TOutputKind::OwnStream, false},
-      {"socket",
-       [](const TScratchDir& d) {
-         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         const std::string path = d / "out";
-         ASSERT_LT(path.size(), sizeof address.sun_path);
-         path.copy(address.sun_path, path.size());
-         ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-         ::close(s);
-       },
+      {"socket", [](const TScratchDir& d) { return testing_support::MakeUnixSocket(d / "out"); },
        TOutputKind::Stream, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TScratchDir dir;
-    c.make(dir);
+    if (!c.make(dir)) {
+      // Not a kind of entry this system has: the case is left out, and said so.
+      RecordProperty(std::string("not made here: ") + c.name, "skipped");
+      continue;
+    }
     const std::string out = dir / "out";
     const bool existed = fs::exists(fs::symlink_status(out));
     EXPECT_EQ(base::ClassifyOutputPath(out), c.kind);
@@ -177,8 +172,9 @@ TEST(OutputPath, APictureDeletedMeanwhileIsNotKept) {
   std::thread other([&] {
     while (!stop) {
       testing_support::WriteOldPicture(scratch);
-      ::rename(scratch.c_str(), out.c_str());
-      ::unlink(out.c_str());
+      std::error_code ignored;
+      fs::rename(scratch, out, ignored);
+      fs::remove(out, ignored);
     }
   });
   int refused = 0;

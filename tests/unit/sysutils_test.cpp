@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/sysutils.h"
 #include "support/map_bytes.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(FileServices, ExistenceAndSameFile) {
   const std::string file = dir / "f";
   testing_support::TMapBytes(1, 1).WriteTo(file);
   std::filesystem::create_directory(dir / "folder");
-  std::filesystem::create_symlink(file, dir / "link");
+  const bool linked = testing_support::MakeSymlink(file, dir / "link");
 
   EXPECT_TRUE(base::FileExists(file));
   EXPECT_FALSE(base::FileExists(dir / "folder"));
@@ -60,7 +61,11 @@ TEST(FileServices, ExistenceAndSameFile) {
   EXPECT_FALSE(base::FileExists(dir / "none"));
   EXPECT_TRUE(base::FileExists("-")) << "standard input";
 
-  EXPECT_TRUE(base::SameFile(file, dir / "link"));
+  if (linked) {
+    EXPECT_TRUE(base::SameFile(file, dir / "link"));
+  }
+  std::filesystem::create_hard_link(file, dir / "hard");
+  EXPECT_TRUE(base::SameFile(file, dir / "hard"));
   EXPECT_TRUE(base::SameFile(file, dir.Path().string() + "/./folder/../f"));
   EXPECT_FALSE(base::SameFile(file, dir / "none"));
 }

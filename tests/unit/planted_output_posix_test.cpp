@@ -1,6 +1,7 @@
 // What another user can plant at the output path, or swap in while a run is
 // under way: links into /proc and to other open files, device nodes, pipes.
 // Whatever is planted, no file but the picture's own is ever written.
+// POSIX only: links into /proc, device nodes, FIFOs, fork and signals.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

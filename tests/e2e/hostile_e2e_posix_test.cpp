@@ -4,6 +4,7 @@
 // Whatever the case, the program ends by itself, the map file stays as it
 // was, nothing but the stated entries changes and no partial picture or
 // scratch file is left behind.
+// POSIX only: its folders are made and compared through openat, readlinkat and device nodes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

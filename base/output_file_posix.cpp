@@ -1,0 +1,170 @@
+// The ways a picture comes into place on POSIX: an unnamed file linked in
+// under the target's name, or a scratch file renamed over it, or the old
+// picture rewritten in place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/output_file.h"
+#include "base/output_file_parts.h"
+#include "base/output_path.h"
+#include "base/output_target.h"
+#include "base/scratch_cleanup.h"
+#include "base/system_error.h"
+#include "base/text.h"
+
+namespace base {
+namespace {
+
+bool gUnnamedFiles = true;
+
+int Fd(TNativeHandle file) {
+  return static_cast<int>(file);
+}
+
+mode_t CreationMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+void SetUnnamedFilesForTesting(bool allowed) {
+  gUnnamedFiles = allowed;
+}
+
+bool TOutputFile::OpenUnnamed() {
+  if (!gUnnamedFiles) return false;
+  FFile = ::open(FolderOf(FPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (FFile == kNoHandle) return false;
+  FMode = TMode::Unnamed;
+  return true;
+}
+
+TNativeHandle TOutputFile::OpenScratch() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = ScratchName(FPath);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      FScratchPath = name;
+      WatchScratchFile(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void TOutputFile::Discard() noexcept {
+  if (FFile != kNoHandle) {
+    // A picture rewritten in place is emptied rather than left half written.
+    if (FMode == TMode::InPlace) (void)::ftruncate(Fd(FFile), 0);
+    ::close(Fd(FFile));
+  }
+  FFile = kNoHandle;
+  if (!FScratchPath.empty()) ::unlink(FScratchPath.c_str());
+  DropScratchName();
+}
+
+// Copies the finished file into the one at the path, for a folder that lets
+// the file be written but not replaced (sticky, or read-only for this user);
+// only an old picture of this user's is rewritten so. False, with why set,
+// when the file is not one.
+bool TOutputFile::CopyInPlace(std::string& why) {
+  const int target = Fd(OpenOldPictureInPlace(FPath, why));
+  if (target < 0) return false;
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  off_t at = 0;
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::pread(Fd(FFile), buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    at += n;
+    error = WriteFully(target, buffer.data(), static_cast<std::size_t>(n));
+    if (error) break;
+  }
+  if (error) (void)::ftruncate(target, 0);
+  if (::close(target) != 0 && !error) error = errno;
+  if (error) FailWrite(error);
+  return true;
+}
+
+// Links the unnamed file in under the target's name; when the name is taken
+// (another run got there first), under a scratch name that then replaces it.
+void TOutputFile::LinkUnnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(FFile);
+  auto link = [&](const std::string& name) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    // Without /proc, a privileged process can still link the descriptor itself.
+    if (errno == ENOENT && ::linkat(Fd(FFile), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+      return 0;
+    return errno;
+  };
+  int error = link(FPath);
+  if (error == 0) return;
+  if (error != EEXIST) FailCreate(error);
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const std::string name = ScratchName(FPath);
+    error = link(name);
+    if (error == 0) {
+      FScratchPath = name;
+      WatchScratchFile(name);
+    }
+  }
+  if (error != 0) FailCreate(error);
+  ReplaceTarget();
+}
+
+void TOutputFile::ReplaceTarget() {
+  if (::rename(FScratchPath.c_str(), FPath.c_str()) == 0) {
+    DropScratchName();
+    return;
+  }
+  const int error = errno;
+  std::string why;
+  if (!IsRefusedByFolder(error))
+    FailCreate(error);
+  else if (!CopyInPlace(why))
+    FailCreate(error, why.empty() ? std::string()
+                                  : Quoted(FPath) + " is not rewritten in place: " + why +
+                                        "; it is left as it is");
+  ::unlink(FScratchPath.c_str());
+  DropScratchName();
+}
+
+void TOutputFile::Commit() {
+  switch (FMode) {
+    case TMode::Unnamed:
+      LinkUnnamed();
+      break;
+    case TMode::Scratch:
+      if (::fchmod(Fd(FFile), CreationMode()) != 0) FailCreate(errno);
+      ReplaceTarget();
+      break;
+    case TMode::Direct:
+    case TMode::InPlace:
+      break;
+  }
+  const int fd = Fd(std::exchange(FFile, kNoHandle));
+  if (::close(fd) != 0) {
+    // The name is in place, but its bytes may not be: take it away again.
+    if (FMode == TMode::Unnamed || FMode == TMode::Scratch) ::unlink(FPath.c_str());
+    FailWrite(errno);
+  }
+  FDone = true;
+}
+
+}  // namespace base

@@ -1,0 +1,50 @@
+#include <cerrno>
+#include <cstring>
+
+#include "base/system_error.h"
+
+namespace base {
+
+int LastSystemError() noexcept {
+  return errno;
+}
+
+void SetLastSystemError(int error) noexcept {
+  errno = error;
+}
+
+std::string SystemErrorText(int error) {
+  return std::strerror(error);
+}
+
+int SystemErrorCode(TFailure failure) noexcept {
+  switch (failure) {
+    case TFailure::Interrupted:
+      return EINTR;
+    case TFailure::NoSpace:
+      return ENOSPC;
+    case TFailure::IoFailure:
+      return EIO;
+    case TFailure::FileTooLarge:
+      return EFBIG;
+    case TFailure::IsFolder:
+      return EISDIR;
+    case TFailure::AccessDenied:
+      return EACCES;
+    case TFailure::NameTaken:
+      return EEXIST;
+    case TFailure::NoSuchFolder:
+      return ENOENT;
+  }
+  return EIO;
+}
+
+bool IsFailure(int error, TFailure failure) noexcept {
+  return error == SystemErrorCode(failure);
+}
+
+bool IsRefusedByFolder(int error) noexcept {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+}  // namespace base

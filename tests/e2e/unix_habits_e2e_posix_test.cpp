@@ -1,0 +1,262 @@
+// The programs among the habits of POSIX: links to pipes and to standard
+// output, terminals, folders that take no new file, pictures their owner may
+// not write, run as another user.
+// POSIX only: links to pipes and to /proc/self/fd, pseudo-terminals, permission bits, other users.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "support/bmp_reader.h"
+#include "support/expected_texts.h"
+#include "support/files_after.h"
+#include "support/map_bytes.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Entries;
+using testing_support::kKelvaneUsage;
+using testing_support::kSorbenilUsage;
+using testing_support::NumberedMap;
+using testing_support::ReadFileBytes;
+using testing_support::RunWithStreams;
+using testing_support::TMapBytes;
+using testing_support::TScratchDir;
+using testing_support::TStreamsRun;
+
+struct TProgram {
+  const char* Name;
+  std::string Path;
+  const std::string& Usage;
+  // The arguments of a whole-map run from map to output.
+  std::function<std::vector<std::string>(const std::string&, const std::string&)> Args;
+};
+
+const TProgram kKelvane{"kelvane", KELVANE_PATH, kKelvaneUsage,
+                        [](const std::string& map, const std::string& out) {
+                          return std::vector<std::string>{"Y", map, out, "0", "0", "-1", "-1"};
+                        }};
+const TProgram kSorbenil{"sorbenil", SORBENIL_PATH, kSorbenilUsage,
+                         [](const std::string& map, const std::string& out) {
+                           return std::vector<std::string>{map, out};
+                         }};
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Line(const TProgram& p, const std::string& text) {
+  return std::string(p.Name) + ": " + text + "\n";
+}
+
+// The picture a plain run writes to a file, as the oracle of the others.
+std::string ReferencePicture(const TProgram& p, const TScratchDir& dir, const std::string& map) {
+  const auto r = testing_support::RunProgram(p.Path, p.Args(map, "reference.bmp"), dir.Path());
+  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+  const std::string picture = Text(ReadFileBytes(dir / "reference.bmp"));
+  fs::remove(dir / "reference.bmp");
+  return picture;
+}
+
+class EachProgramOnPosix : public ::testing::TestWithParam<const TProgram*> {};
+
+std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) {
+  return info.param->Name;
+}
+
+// Test lists show the program's name, not the address of its entry.
+void PrintTo(const TProgram* p, std::ostream* os) {
+  *os << p->Name;
+}
+
+// A link to an open descriptor (what /dev/stdout is) or to a pipe is written
+// through and kept.
+TEST_P(EachProgramOnPosix, ALinkToAStreamIsWrittenThroughAndKept) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  fs::create_symlink("/proc/self/fd/1", dir / "stdout");
+  fs::create_symlink("stdout", dir / "out.bmp");
+
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path());
+  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+  EXPECT_TRUE(r.Stdout == reference) << "the pipe did not get the picture";
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+  EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
+  EXPECT_EQ(fs::read_symlink(dir / "stdout"), "/proc/self/fd/1");
+}
+
+// Through a link to standard output the picture goes to that descriptor as
+// it was opened: a log opened for appending keeps its lines and gets the
+// picture after them.
+TEST_P(EachProgramOnPosix, ALinkToStandardOutputKeepsItsAppendMode) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  TMapBytes(0, 0).CutTo(0).Raw({'l', 'o', 'g', '\n'}).WriteTo(dir / "app.log");
+  fs::create_symlink("/proc/self/fd/1", dir / "out.bmp");
+  TStreamsRun run;
+  run.StdoutFd = ::open((dir / "app.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(run.StdoutFd, 0);
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  ::close(run.StdoutFd);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+  EXPECT_TRUE(Text(ReadFileBytes(dir / "app.log")) == "log\n" + reference);
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+}
+
+// /dev/stdout on a terminal is refused as "-" is.
+TEST_P(EachProgramOnPosix, ALinkToAStandardOutputThatIsATerminalIsRefused) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  fs::create_symlink("/proc/self/fd/1", dir / "out.bmp");
+  TStreamsRun run;
+  run.StdoutIsTerminal = true;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  if (r.NoTerminal) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, Line(p,
+                           "Output file \"out.bmp\" is a link to a terminal; no picture is "
+                           "written to it"));
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+}
+
+// A map the user may not read keeps the reader's short message, and a note
+// names the file and the system's reason. Root reads any file, so as root the
+// run is made as an ordinary user.
+TEST_P(EachProgramOnPosix, AMapThatCannotBeOpenedIsNamed) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  ::chmod((dir / "m.map").c_str(), 0);
+  ::chmod(dir.Path().c_str(), 0755);
+  TStreamsRun run;
+  if (::geteuid() == 0) run.User = 65534;
+  const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+  if (r.ExitStatus == 126 || r.ExitStatus == 127)
+    GTEST_SKIP() << "cannot run the program as another user";
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Stderr, Line(p, "Access denied") +
+                          Line(p, "Cannot open map file \"m.map\": Permission denied"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+}
+
+// A folder that takes no new file, run as an ordinary user: the old picture
+// cannot be deleted, so the new one is written into it in place, but only
+// when it is that user's own, has a single link and may be written by its
+// owner. Anything else is kept, and the run fails naming the reason.
+TEST(ClosedFolder, OnlyTheUsersOwnPictureIsRewrittenInPlace) {
+  const bool root = ::geteuid() == 0;
+  constexpr int kNobody = 65534;
+  const std::string refused = "kelvane: Unable to create file \"out.bmp\": ";
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    bool ownedByUser;  // else by root: needs root to make
+    mode_t pictureMode;
+    bool secondLink;
+    std::string note;  // empty: rewritten in place
+  };
+  const Case cases[] = {
+      {"read-only folder", 0555, true, 0644, false, ""},
+      {"another user's picture", 0555, false, 0666, false, "it belongs to another user"},
+      {"another user's picture, sticky folder", 01777, false, 0666, false,
+       "it belongs to another user"},
+      {"a picture with two links", 0555, true, 0644, true, "it has more than one link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.ownedByUser && !root) continue;
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    testing_support::WriteOldPicture(dir / "out.bmp");
+    ::chmod((dir / "out.bmp").c_str(), c.pictureMode);
+    if (c.secondLink) fs::create_hard_link(dir / "out.bmp", dir / "other.bmp");
+    if (root && c.ownedByUser && ::chown((dir / "out.bmp").c_str(), kNobody, kNobody) != 0)
+      GTEST_SKIP() << "cannot give the picture to another user";
+    ::chmod(dir.Path().c_str(), c.folderMode);
+    TStreamsRun run;
+    if (root) run.User = kNobody;
+    const auto r = RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "out.bmp"), dir.Path(), run);
+    ::chmod(dir.Path().c_str(), 0700);
+    if (r.ExitStatus == 126 || r.ExitStatus == 127)
+      GTEST_SKIP() << "cannot run the program as another user";
+    std::vector<std::string> entries{"m.map", "out.bmp"};
+    if (c.secondLink) entries.insert(entries.begin() + 1, "other.bmp");
+    EXPECT_EQ(Entries(dir.Path()), entries);
+    if (c.note.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+      EXPECT_EQ(r.Stderr, "");
+      const auto picture = testing_support::ReadPicture(dir / "out.bmp");
+      EXPECT_TRUE(picture.Valid);
+      EXPECT_EQ(picture.Width, 8 * 16);
+    } else {
+      EXPECT_EQ(r.ExitStatus, 1);
+      EXPECT_EQ(r.Stderr.rfind(refused, 0), 0u) << r.Stderr;
+      EXPECT_NE(r.Stderr.find("\nkelvane: \"out.bmp\" is not rewritten in place: " + c.note +
+                              "; it is left as it is\n"),
+                std::string::npos)
+          << r.Stderr;
+      testing_support::ExpectFile(dir / "out.bmp", testing_support::TAfter::Old);
+    }
+  }
+}
+
+// An old picture that its owner may not write is never deleted or replaced,
+// by any user: the run goes on and fails where the picture would be written.
+TEST(WriteProtectedPicture, IsKeptAndTheRunFailsToCreateIt) {
+  const bool root = ::geteuid() == 0;
+  constexpr int kNobody = 65534;
+  struct Case {
+    const char* name;
+    bool asNobody;
+    mode_t folderMode;
+  };
+  const Case cases[] = {
+      {"as this user", false, 0700},
+      {"as an ordinary user", true, 0777},
+      {"as an ordinary user, folder takes no new file", true, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.asNobody && !root) continue;
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    testing_support::WriteOldPicture(dir / "keep.bmp");
+    if (c.asNobody) ::chown((dir / "keep.bmp").c_str(), kNobody, kNobody);
+    ::chmod((dir / "keep.bmp").c_str(), 0444);
+    ::chmod(dir.Path().c_str(), c.folderMode);
+    TStreamsRun run;
+    if (c.asNobody) run.User = kNobody;
+    const auto r =
+        RunWithStreams(KELVANE_PATH, kKelvane.Args("m.map", "keep.bmp"), dir.Path(), run);
+    ::chmod(dir.Path().c_str(), 0700);
+    if (r.ExitStatus == 126 || r.ExitStatus == 127)
+      GTEST_SKIP() << "cannot run the program as another user";
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Stderr,
+              "kelvane: Unable to create file \"keep.bmp\": Permission denied\n"
+              "kelvane: \"keep.bmp\" is write-protected; it is left as it is\n");
+    testing_support::ExpectFile(dir / "keep.bmp", testing_support::TAfter::Old);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "keep.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"keep.bmp", "m.map"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, EachProgramOnPosix, ::testing::Values(&kKelvane, &kSorbenil),
+                         ProgramName);
+
+}  // namespace
