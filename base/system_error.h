@@ -22,6 +22,7 @@ enum class TFailure {
   AccessDenied,  // no permission
   NameTaken,     // a new file's name exists
   NoSuchFolder,  // a folder on the path is missing
+  HeldOpen,      // another program has the file open without sharing it (Windows)
 };
 
 // The platform's code for failure, also for tests that fake one.

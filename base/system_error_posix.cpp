@@ -35,6 +35,8 @@ int SystemErrorCode(TFailure failure) noexcept {
       return EEXIST;
     case TFailure::NoSuchFolder:
       return ENOENT;
+    case TFailure::HeldOpen:  // POSIX has no such lock; the nearest words
+      return EBUSY;
   }
   return EIO;
 }

@@ -55,6 +55,8 @@ int SystemErrorCode(TFailure failure) noexcept {
       return ERROR_FILE_EXISTS;
     case TFailure::NoSuchFolder:
       return ERROR_PATH_NOT_FOUND;
+    case TFailure::HeldOpen:
+      return ERROR_SHARING_VIOLATION;
   }
   return ERROR_IO_DEVICE;
 }

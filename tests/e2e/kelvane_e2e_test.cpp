@@ -26,11 +26,6 @@ using testing_support::TScratchDir;
 using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
-// The system's words for a failure, which end the messages of failed creations.
-std::string Reason(base::TFailure failure) {
-  return base::SystemErrorText(base::SystemErrorCode(failure));
-}
-
 const std::string& kUsage = testing_support::kKelvaneUsage;
 const std::string kWrongNumber =
     "kelvane: Error: Wrong number of paramiters specified. " + kUsage + "\n";
@@ -166,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"Y", "m.map", "no/out.bmp", "0", "0", "4", "3"},
              MapAndOld,
              "kelvane: Unable to create file \"no/out.bmp\": " +
-                 Reason(base::TFailure::NoSuchFolder) + "\n",
+                 testing_support::SystemReason(base::TFailure::NoSuchFolder) + "\n",
              1,
              {{"out.bmp", After::Old}}},
         Case{"MapTooLarge",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/bmp_reader.h"
+#include "support/expected_texts.h"
 #include "support/map_bytes.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
@@ -97,8 +98,9 @@ TEST(PngOutput, FailsWithTheTextsOfTheBmp) {
   for (const char* name : {"no/out.png", "no/out.bmp"}) {
     const auto result = RunProgram(SORBENIL_PATH, {kSample, name}, dir.Path().string());
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Stderr, "sorbenil: Unable to create file \"" + std::string(name) +
-                                 "\": No such file or directory\n");
+    EXPECT_EQ(result.Stderr,
+              "sorbenil: Unable to create file \"" + std::string(name) +
+                  "\": " + testing_support::SystemReason(base::TFailure::NoSuchFolder) + "\n");
   }
 }
 

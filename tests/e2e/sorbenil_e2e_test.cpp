@@ -27,11 +27,6 @@ using testing_support::TScratchDir;
 using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
-// The system's words for a failure, which end the messages of failed creations.
-std::string Reason(base::TFailure failure) {
-  return base::SystemErrorText(base::SystemErrorCode(failure));
-}
-
 constexpr const char* kNoLinks = "symbolic links cannot be made here";
 
 const std::string& kUsage = testing_support::kSorbenilUsage;
@@ -157,13 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"m.map", "no/out.bmp"},
              MakeMap,
              "sorbenil: Unable to create file \"no/out.bmp\": " +
-                 Reason(base::TFailure::NoSuchFolder) + "\n",
+                 testing_support::SystemReason(base::TFailure::NoSuchFolder) + "\n",
              1,
              {}},
         Case{"OutputIsAFolder",
              {"m.map", "sub"},
              [](const TScratchDir& d) { MakeMap(d), fs::create_directory(d / "sub"); },
-             "sorbenil: Unable to create file \"sub\": " + Reason(base::TFailure::IsFolder) + "\n",
+             "sorbenil: Unable to create file \"sub\": " +
+                 testing_support::SystemReason(base::TFailure::IsFolder) + "\n",
              1,
              {{"sub", After::Folder}}},
         Case{"MapTooNarrow",

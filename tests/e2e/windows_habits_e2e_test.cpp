@@ -153,7 +153,8 @@ TEST(MapHeldOpen, ByAnotherProgramIsAccessDenied) {
   if (!held.Held()) GTEST_SKIP() << "files here cannot be held open without sharing";
   const auto r = RunProgram(SORBENIL_PATH, Sorbenil("m.map", "out.bmp"), dir.Path().string());
   EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stderr, "sorbenil: Access denied\n");
+  EXPECT_EQ(r.Stderr, "sorbenil: Access denied\nsorbenil: Cannot open map file \"m.map\": " +
+                          testing_support::SystemReason(base::TFailure::HeldOpen) + "\n");
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"}) << "the old picture stays";
 }
 

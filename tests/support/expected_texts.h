@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/system_error.h"
+
 // The usage lines the programs' messages end with, as the tests expect them:
 // written out here, apart from the programs' own copy, so that a change to
 // either shows.
@@ -12,5 +14,12 @@ inline const std::string kKelvaneUsage =
     "<Start X> <Start Y> <End X> <End Y>";
 inline const std::string kSorbenilUsage =
     "Sorbnil Usage: Sorbenil.exe <Input Map File> <Output bitmap file>";
+
+// The system's words for a failure, which end the messages of failed
+// creations and the notes of failed opens: strerror's on POSIX, Windows' own
+// on Windows.
+inline std::string SystemReason(base::TFailure failure) {
+  return base::SystemErrorText(base::SystemErrorCode(failure));
+}
 
 }  // namespace testing_support

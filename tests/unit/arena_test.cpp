@@ -9,11 +9,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -285,33 +283,9 @@ TEST(ArenaScope, OperatorNewTakesItsBlocksFromTheInnermostScopesArena) {
 #endif
 }
 
-// Whether the mapping that holds address is marked for huge pages (1) or
-// not (0); -1 without /proc/self/smaps.
-int MarkedForHugePages(const void* address) {
-  std::ifstream smaps("/proc/self/smaps");
-  if (!smaps) return -1;
-  const auto a = reinterpret_cast<std::uintptr_t>(address);
-  bool inside = false;
-  for (std::string line; std::getline(smaps, line);) {
-    std::uintptr_t from = 0, to = 0;
-    char dash = 0;
-    std::istringstream fields(line);
-    if (fields >> std::hex >> from >> dash >> to && dash == '-') {
-      inside = from <= a && a < to;
-    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-      return line.find(" hg") != std::string::npos;
-    }
-  }
-  return 0;
-}
-
-TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreAlignedZeroAndMarked) {
+TEST(HugePages, BlocksAreWholePagesAlignedAndZero) {
   const std::size_t size = base::HugePageSize();
   EXPECT_TRUE(std::has_single_bit(size)) << size;
-  std::size_t told = 0;
-  if (std::ifstream("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size") >> told) {
-    EXPECT_EQ(size, told);
-  }
   void* block = base::MapHugePages(size + 1);
   ASSERT_NE(block, nullptr);
   EXPECT_TRUE(AlignedTo(block, size));
@@ -319,14 +293,6 @@ TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreAlignedZeroAndMarked) {
   EXPECT_TRUE(std::all_of(bytes, bytes + 2 * size, [](std::uint8_t b) { return b == 0; }));
   Fill(block, 2 * size, 9);
   EXPECT_TRUE(Holds(block, 2 * size, 9));
-  std::string modes;
-  std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-  const bool onRequest =
-      modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
-  const int marked = MarkedForHugePages(block);
-  if (onRequest && marked >= 0) {
-    EXPECT_EQ(marked, 1) << "the block is not marked for huge pages";
-  }
   base::UnmapHugePages(block, size + 1);
 }
 

@@ -51,6 +51,10 @@ struct TWriterFault {
   base::TFailure Error;       // once the limit is reached
   bool TakesNothing = false;  // instead of failing, the call takes nothing
 };
+// Test lists show the fault's name, not its bytes.
+void PrintTo(const TWriterFault& f, std::ostream* os) {
+  *os << f.Name;
+}
 
 constexpr std::ptrdiff_t kNoLimit = std::numeric_limits<std::ptrdiff_t>::max();
 

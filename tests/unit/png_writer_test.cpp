@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ struct TSize {
   int Width, Height;
   bool Recorded;  // drawn band by band as it is written
 };
+void PrintTo(const TSize& size, std::ostream* os) {
+  *os << size.Width << " x " << size.Height << (size.Recorded ? ", recorded" : "");
+}
 
 class PngLayout : public ::testing::TestWithParam<TSize> {};
 
