@@ -28,7 +28,7 @@ if(WIN32)
   # Each page as text, under the page's name: kelvane.txt, sorbenil.txt.
   find_program(KELVANE_GROFF groff)
   if(NOT KELVANE_GROFF)
-    install(CODE "message(FATAL_ERROR \"groff is needed to put the manual pages into the package as text (Debian: groff)\")")
+    install(CODE "message(FATAL_ERROR \"groff is needed to put the manual pages into the package as text (Debian: groff-base)\")")
   endif()
   foreach(page kelvane sorbenil)
     set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)

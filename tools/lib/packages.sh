@@ -16,9 +16,10 @@
 BUILD_PACKAGES=(cmake g++ make)
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev zlib1g-dev python3)
 # The cross build for Windows and its tests under Wine (the preset windows):
-# the compilers, Wine, GoogleTest's sources to build for the target, and
-# zlib for the target (the tests read PNG pictures back with it).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev)
+# the compilers, Wine, GoogleTest's sources to build for the target, zlib
+# for the target (the tests read PNG pictures back with it), groff for the
+# package's manual pages as text, and script(1) to give Wine a console.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev groff-base bsdutils)
 
 _packages_updated=0
 
