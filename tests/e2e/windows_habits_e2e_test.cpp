@@ -87,6 +87,9 @@ TEST(WindowsSpellings, TheMapAsTheOutputIsRefusedInEverySpelling) {
       absolute + "/LongMapName.map",
       absolute.substr(0, 2) + "LongMapName.map",  // drive-relative: "C:LongMapName.map"
       "\\\\?\\" + absolute + "\\LongMapName.map",
+      // The device namespace. (A UNC path, \\server\share\..., needs a
+      // share, which Wine does not give for local folders.)
+      "\\\\.\\" + absolute + "\\LongMapName.map",
       "linked.map",
   };
   const std::string shortName = testing_support::ShortPathName(absolute + "\\LongMapName.map");
