@@ -1,50 +1,57 @@
 #pragma once
 
+#include <string>
+
 // What --help prints: the usage and one line for each parameter. Every line
 // fits 80 columns, the width of a terminal that has not been widened; a
 // parameter's text wraps under its own column.
 namespace umain {
 
-inline constexpr const char* kKelvaneHelp =
-    "Usage: kelvane <Show Trees (Y or N)> <Input Map File> <Output bitmap file>\n"
-    "               <Start X> <Start Y> <End X> <End Y>\n"
-    "Draws columns Start X to End X and rows Start Y to End Y of a map at 16 x 16\n"
-    "pixels a cell and writes them as a 24-bit BMP picture. A W x H map draws at\n"
-    "most columns 0 to W-2 and rows 0 to H-2, at least 2 of each.\n"
-    "  Show Trees          Y or y draws the trees over the tiles; anything else\n"
-    "                      leaves them out\n"
+// The two parameters both programs take, the same words in both.
+inline constexpr const char* kMapAndPictureLines =
     "  Input Map File      the map to read; - reads it from standard input, which\n"
     "                      must not be a terminal\n"
     "  Output bitmap file  the picture to write; - writes it to standard output,\n"
     "                      which must not be a terminal; an old picture there is\n"
     "                      replaced, any other file is left alone and nothing is\n"
     "                      written; a name ending in .png (any case) gets a PNG\n"
-    "                      picture\n"
-    "  Start X             the first column, counted from 0\n"
-    "  Start Y             the first row, counted from 0\n"
-    "  End X               the last column, inclusive; -1 for the last that can be\n"
-    "                      drawn (W-2)\n"
-    "  End Y               the last row, inclusive; -1 for the last that can be\n"
-    "                      drawn (H-2)\n"
-    "kelvane --help shows this text, kelvane --version the version. Errors and\n"
-    "warnings go to standard error; the exit status is 0 when the picture was\n"
-    "written and 1 otherwise.\n";
+    "                      picture\n";
 
-inline constexpr const char* kSorbenilHelp =
-    "Usage: sorbenil <Input Map File> <Output bitmap file>\n"
-    "Draws a whole map at one pixel a cell, coloured by each cell's tile, and\n"
-    "writes it as a 24-bit BMP picture. A W x H map gives a picture of\n"
-    "(W-1) x (H-1) pixels; pixel (p, q) is the cell that kelvane calls column p,\n"
-    "row q.\n"
-    "  Input Map File      the map to read; - reads it from standard input, which\n"
-    "                      must not be a terminal\n"
-    "  Output bitmap file  the picture to write; - writes it to standard output,\n"
-    "                      which must not be a terminal; an old picture there is\n"
-    "                      replaced, any other file is left alone and nothing is\n"
-    "                      written; a name ending in .png (any case) gets a PNG\n"
-    "                      picture\n"
-    "sorbenil --help shows this text, sorbenil --version the version. Errors and\n"
-    "warnings go to standard error; the exit status is 0 when the picture was\n"
-    "written and 1 otherwise.\n";
+// The closing lines, with the program's name.
+inline std::string HelpEnd(const std::string& program) {
+  return program + " --help shows this text, " + program +
+         " --version the version. Errors and\n"
+         "warnings go to standard error; the exit status is 0 when the picture was\n"
+         "written and 1 otherwise.\n";
+}
+
+inline std::string KelvaneHelp() {
+  return std::string(
+             "Usage: kelvane <Show Trees (Y or N)> <Input Map File> <Output bitmap file>\n"
+             "               <Start X> <Start Y> <End X> <End Y>\n"
+             "Draws columns Start X to End X and rows Start Y to End Y of a map at 16 x 16\n"
+             "pixels a cell and writes them as a 24-bit BMP picture. A W x H map draws at\n"
+             "most columns 0 to W-2 and rows 0 to H-2, at least 2 of each.\n"
+             "  Show Trees          Y or y draws the trees over the tiles; anything else\n"
+             "                      leaves them out\n") +
+         kMapAndPictureLines +
+         "  Start X             the first column, counted from 0\n"
+         "  Start Y             the first row, counted from 0\n"
+         "  End X               the last column, inclusive; -1 for the last that can be\n"
+         "                      drawn (W-2)\n"
+         "  End Y               the last row, inclusive; -1 for the last that can be\n"
+         "                      drawn (H-2)\n" +
+         HelpEnd("kelvane");
+}
+
+inline std::string SorbenilHelp() {
+  return std::string(
+             "Usage: sorbenil <Input Map File> <Output bitmap file>\n"
+             "Draws a whole map at one pixel a cell, coloured by each cell's tile, and\n"
+             "writes it as a 24-bit BMP picture. A W x H map gives a picture of\n"
+             "(W-1) x (H-1) pixels; pixel (p, q) is the cell that kelvane calls column p,\n"
+             "row q.\n") +
+         kMapAndPictureLines + HelpEnd("sorbenil");
+}
 
 }  // namespace umain

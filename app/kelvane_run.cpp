@@ -11,7 +11,7 @@ namespace umain {
 
 void KelvaneRun() {
   widgets::TApplication& app = widgets::Application;
-  if (AnswerHelpOrVersion("kelvane", kKelvaneHelp)) return;
+  if (AnswerHelpOrVersion("kelvane", KelvaneHelp())) return;
   if (app.ParamCount() < 7) {
     // Nothing else is read, tested or touched.
     FailRun(WrongNumberText(umap::kKelvaneUsage));

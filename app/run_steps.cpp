@@ -34,7 +34,7 @@ std::string WrongNumberText(const char* usage) {
   return std::string("Error: Wrong number of paramiters specified. ") + usage;
 }
 
-bool AnswerHelpOrVersion(const char* program, const char* help) {
+bool AnswerHelpOrVersion(const char* program, const std::string& help) {
   widgets::TApplication& app = widgets::Application;
   if (app.ParamCount() != 1) return false;
   const std::string option = app.ParamStr(1);

@@ -15,7 +15,7 @@ std::string WrongNumberText(const char* usage);
 // When the only parameter asks for help (--help, -h) or the version
 // (--version): prints the answer to standard output, marks the run as done
 // and requests termination. True when it did.
-bool AnswerHelpOrVersion(const char* program, const char* help);
+bool AnswerHelpOrVersion(const char* program, const std::string& help);
 
 // The steps between reading the parameters and reading the map: tests that
 // the map exists (showing the map-missing message if not), makes sure the

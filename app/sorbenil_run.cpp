@@ -11,7 +11,7 @@ namespace umain {
 
 void SorbenilRun() {
   widgets::TApplication& app = widgets::Application;
-  if (AnswerHelpOrVersion("sorbenil", kSorbenilHelp)) return;
+  if (AnswerHelpOrVersion("sorbenil", SorbenilHelp())) return;
   bool failed = false;
   if (app.ParamCount() < 2) {
     // Deliberately not the end of the run: it goes on to the map check with

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/forgotten_dialogs.h"
 #include "fuzz/memory_file.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
@@ -58,19 +59,6 @@ __attribute__((no_sanitize("coverage"))) void CheckCells(const umap::TMapData& m
 
 widgets::TRecordingDialogBackend gDialogs;
 
-// Forgets the dialogs and notes of an input as it ends: what an input
-// allocates is freed within it, so the fuzzer has no leak to look for.
-struct TDialogsForgotten {
-  TDialogsForgotten() = default;
-  TDialogsForgotten(const TDialogsForgotten&) = delete;
-  TDialogsForgotten& operator=(const TDialogsForgotten&) = delete;
-  ~TDialogsForgotten() {
-    gDialogs.Dialogs = {};
-    gDialogs.Notes = {};
-    gDialogs.Warnings = {};
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -81,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzzing::TMemoryFile file;
   file.Replace(data, size);
-  const TDialogsForgotten forgotten;
+  const fuzzing::TDialogsForgotten forgotten(gDialogs);
 
   // The header rules: the grid holds at most 220 columns and 220 rows, and a
   // map with rows needs a column.

@@ -16,6 +16,7 @@
 
 #include "app/umain.h"
 #include "base/errors.h"
+#include "fuzz/forgotten_dialogs.h"
 #include "fuzz/memory_file.h"
 #include "imaging/bitmap.h"
 #include "imaging/image_list.h"
@@ -50,19 +51,6 @@ void CheckMiniMap(umap::TMapData& map) {
 }
 
 widgets::TRecordingDialogBackend gDialogs;
-
-// Forgets the dialogs and notes of an input as it ends: what an input
-// allocates is freed within it, so the fuzzer has no leak to look for.
-struct TDialogsForgotten {
-  TDialogsForgotten() = default;
-  TDialogsForgotten(const TDialogsForgotten&) = delete;
-  TDialogsForgotten& operator=(const TDialogsForgotten&) = delete;
-  ~TDialogsForgotten() {
-    gDialogs.Dialogs = {};
-    gDialogs.Notes = {};
-    gDialogs.Warnings = {};
-  }
-};
 
 // Draws the rectangle with trees, with pictures of at least threshold bytes
 // recorded, as a run does; the picture, or null for a refused rectangle.
@@ -112,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t endX = Signed16(data + 4), endY = Signed16(data + 6);
   file.Replace(data + kRectangleBytes, size - kRectangleBytes);
 
-  const TDialogsForgotten forgotten;
+  const fuzzing::TDialogsForgotten forgotten(gDialogs);
   widgets::ResetTermination();
   auto map = std::make_unique<umap::TMapData>();
   try {
