@@ -13,7 +13,7 @@
 
 #include "base/errors.h"
 #include "base/output_file.h"
-#include "base/output_file_parts.h"
+#include "base/output_file_shared.h"
 #include "base/output_path.h"
 #include "base/output_target.h"
 #include "base/scratch_cleanup.h"

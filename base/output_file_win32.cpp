@@ -12,7 +12,7 @@
 
 #include "base/errors.h"
 #include "base/output_file.h"
-#include "base/output_file_parts.h"
+#include "base/output_file_shared.h"
 #include "base/output_target.h"
 #include "base/system_error.h"
 #include "base/wide_text_win32.h"

@@ -61,7 +61,7 @@ TEST_P(SamplePicture, HasItsCommittedHash) {
   EXPECT_EQ(testing_support::Sha256OfFile(dir / "out.bmp"), p.Hash);
 }
 
-// The file names every picture the description asks for; an empty or
+// The file names every picture of the sample map that is checked; an empty or
 // unreadable file must not pass as no pictures to check.
 TEST(SamplePictures, AreAllListed) {
   std::vector<std::string> names;

@@ -9,11 +9,11 @@
 
 #include "base/system_error.h"
 #include "support/bmp_reader.h"
+#include "support/entry_kinds.h"
 #include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
-#include "support/special_files.h"
 
 namespace {
 

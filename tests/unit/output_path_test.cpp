@@ -8,9 +8,9 @@
 
 #include "base/errors.h"
 #include "base/output_path.h"
+#include "support/entry_kinds.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
-#include "support/special_files.h"
 
 namespace {
 

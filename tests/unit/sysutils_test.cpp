@@ -6,8 +6,8 @@
 
 #include "base/errors.h"
 #include "base/sysutils.h"
+#include "support/entry_kinds.h"
 #include "support/map_bytes.h"
-#include "support/special_files.h"
 
 namespace {
 

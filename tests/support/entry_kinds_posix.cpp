@@ -3,7 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "support/special_files.h"
+#include "support/entry_kinds.h"
 
 namespace testing_support {
 

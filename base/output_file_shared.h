@@ -5,8 +5,8 @@
 
 #include "base/file_handle.h"
 
-// What the portable part of TOutputFile shares with its POSIX and Windows
-// parts.
+// What the portable side of TOutputFile shares with its POSIX and Windows
+// sides.
 namespace base {
 
 // Writes every byte, retrying interrupted writes; 0, or the error that

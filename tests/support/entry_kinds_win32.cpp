@@ -1,4 +1,4 @@
-#include "support/special_files.h"
+#include "support/entry_kinds.h"
 
 namespace testing_support {
 
