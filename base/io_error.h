@@ -11,4 +11,16 @@ namespace base {
 // library's I/O errors (2 "File not found", 3 "Invalid filename", ...).
 EInOutError IoError(int error, const std::string& path);
 
+// What a system's code means among those errors; each system's IoError
+// decides it, and RunTimeIoError gives the error's text and number.
+enum class TIoMeaning {
+  FileNotFound,      // 2
+  InvalidFilename,   // 3
+  TooManyOpenFiles,  // 4
+  AccessDenied,      // 5
+  InvalidHandle,     // 6
+  Unknown,           // "Unknown Run-Time error : <code>", numbered by the code
+};
+EInOutError RunTimeIoError(TIoMeaning meaning, int error);
+
 }  // namespace base

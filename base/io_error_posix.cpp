@@ -1,10 +1,8 @@
-#include "base/io_error.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 
+#include "base/io_error.h"
 #include "base/text.h"
 
 namespace base {
@@ -15,29 +13,30 @@ bool FolderExists(const std::string& path) {
   return ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+TIoMeaning Meaning(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      // A missing folder on the way makes the name itself wrong.
+      return FolderExists(path) ? TIoMeaning::FileNotFound : TIoMeaning::InvalidFilename;
+    case ENOTDIR:
+      return TIoMeaning::InvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return TIoMeaning::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+      return TIoMeaning::AccessDenied;
+    case EBADF:
+      return TIoMeaning::InvalidHandle;
+    default:
+      return TIoMeaning::Unknown;
+  }
+}
+
 }  // namespace
 
 EInOutError IoError(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      if (!FolderExists(path)) return EInOutError("Invalid filename", 3);
-      return EInOutError("File not found", 2);
-    case ENOTDIR:
-      return EInOutError("Invalid filename", 3);
-    case EMFILE:
-    case ENFILE:
-      return EInOutError("Too many open files", 4);
-    case EACCES:
-    case EPERM:
-      return EInOutError("Access denied", 5);
-    case EBADF:
-      return EInOutError("Invalid file handle", 6);
-    default: {
-      char text[48];
-      std::snprintf(text, sizeof text, "Unknown Run-Time error : %3.3d", error);
-      return EInOutError(text, error);
-    }
-  }
+  return RunTimeIoError(Meaning(error, path), error);
 }
 
 }  // namespace base

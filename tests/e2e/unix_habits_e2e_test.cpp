@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <ostream>
 
+#include "e2e/each_program.h"
 #include "support/bmp_reader.h"
 #include "support/expected_texts.h"
 #include "support/files_after.h"
@@ -17,8 +17,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using each_program::kKelvane;
+using each_program::kSorbenil;
+using each_program::Line;
+using each_program::ProgramName;
+using each_program::ReferencePicture;
+using each_program::Text;
+using each_program::TProgram;
 using testing_support::Entries;
-using testing_support::kKelvaneUsage;
 using testing_support::kSorbenilUsage;
 using testing_support::NumberedMap;
 using testing_support::ReadFileBytes;
@@ -27,43 +33,9 @@ using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using testing_support::TStreamsRun;
 
-struct TProgram {
-  const char* Name;
-  std::string Path;
-  const std::string& Usage;
-  // The arguments of a whole-map run from map to output.
-  std::function<std::vector<std::string>(const std::string&, const std::string&)> Args;
-};
-
-const TProgram kKelvane{"kelvane", KELVANE_PATH, kKelvaneUsage,
-                        [](const std::string& map, const std::string& out) {
-                          return std::vector<std::string>{"Y", map, out, "0", "0", "-1", "-1"};
-                        }};
-const TProgram kSorbenil{"sorbenil", SORBENIL_PATH, kSorbenilUsage,
-                         [](const std::string& map, const std::string& out) {
-                           return std::vector<std::string>{map, out};
-                         }};
-
-std::string Text(const std::vector<std::uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string Line(const TProgram& p, const std::string& text) {
-  return std::string(p.Name) + ": " + text + "\n";
-}
-
 std::string NotAPicture(const std::string& path) {
   return "Output file \"" + path +
          "\" is not a picture; it is left as it is and no picture is written";
-}
-
-// The picture a plain run writes to a file, as the oracle of the others.
-std::string ReferencePicture(const TProgram& p, const TScratchDir& dir, const std::string& map) {
-  const auto r = testing_support::RunProgram(p.Path, p.Args(map, "reference.bmp"), dir.Path());
-  EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
-  const std::string picture = Text(ReadFileBytes(dir / "reference.bmp"));
-  fs::remove(dir / "reference.bmp");
-  return picture;
 }
 
 // The lines of text longer than 80 columns; every answer is plain ASCII.
@@ -79,15 +51,6 @@ std::vector<std::string> LinesOver80(const std::string& text) {
 }
 
 class EachProgram : public ::testing::TestWithParam<const TProgram*> {};
-
-std::string ProgramName(const ::testing::TestParamInfo<const TProgram*>& info) {
-  return info.param->Name;
-}
-
-// Test lists show the program's name, not the address of its entry.
-void PrintTo(const TProgram* p, std::ostream* os) {
-  *os << p->Name;
-}
 
 // A swapped or mistyped argument never costs a file: what the output names
 // is kept unless it is an old picture.

@@ -7,19 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "base/wide_text_win32.h"
 #include "support/run_program.h"
 
 namespace testing_support {
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
+using base::Widen;
 
 // One argument quoted so that CommandLineToArgvW gives it back unchanged:
 // backslashes double only before a quote, quotes are escaped.

@@ -19,6 +19,7 @@
 #include "map/umap.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"
+#include "unit/unreadable_map.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -27,22 +28,8 @@ using testing_support::NumberedMap;
 using testing_support::TScratchDir;
 using umap::TMapData;
 
-class UnreadableMapOnPosix : public ::testing::Test {
- protected:
-  // Loads path; the I/O error's message, or "" when the load went through.
-  std::string LoadError(TMapData& map, const std::string& path) {
-    try {
-      map.LoadMap(path);
-    } catch (const base::EInOutError& e) {
-      return e.what();
-    }
-    return "";
-  }
-
-  TScratchDir FDir;
-  widgets::TRecordingDialogBackend FDialogs;
-  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
-};
+// The POSIX cases of the same fixture, under a name of their own.
+using UnreadableMapOnPosix = UnreadableMap;
 
 TEST_F(UnreadableMapOnPosix, ASocketExistsButDoesNotOpen) {
   const std::string path = FDir / "m.map";

@@ -28,6 +28,7 @@
 #include "support/map_bytes.h"
 #include "support/platform_files.h"
 #include "support/state_guards.h"
+#include "unit/unreadable_map.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 
@@ -289,23 +290,6 @@ INSTANTIATE_TEST_SUITE_P(BothRuns, RunWithFailingWrite,
 
 // ---------------------------------------------------------------------------
 // Map files that pass the existence test and then cannot be opened.
-
-class UnreadableMap : public ::testing::Test {
- protected:
-  // Loads path; the I/O error's message, or "" when the load went through.
-  std::string LoadError(TMapData& map, const std::string& path) {
-    try {
-      map.LoadMap(path);
-    } catch (const base::EInOutError& e) {
-      return e.what();
-    }
-    return "";
-  }
-
-  TScratchDir FDir;
-  widgets::TRecordingDialogBackend FDialogs;
-  testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
-};
 
 TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
   // The map is renamed away and back while it is loaded over and over. Each
