@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/file_removal.h"
 #include "base/output_path.h"
 #include "base/output_target.h"
 #include "base/text.h"
@@ -99,6 +100,7 @@ HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATI
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
+  t.FGivenPath = path;
   if (IsStandardStream(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = 1;
@@ -210,7 +212,12 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why) {
+bool TOutputTarget::RemoveEntry() const {
+  return !FGivenPath.empty() && RemoveFile(FGivenPath);
+}
+
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& /*target*/, const std::string& path,
+                                    std::string& why) {
   // Not shared while it is rewritten.
   const HANDLE handle =
       ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

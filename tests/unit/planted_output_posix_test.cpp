@@ -214,7 +214,8 @@ TEST(PlantedOutput, APipeSwappedInForAnInPlaceRewriteIsRefusedWithoutWaiting) {
   TScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "out.bmp").c_str(), 0600), 0);
   std::string why;
-  EXPECT_EQ(base::OpenOldPictureInPlace(dir / "out.bmp", why), -1);
+  const auto target = base::TOutputTarget::Inspect(dir / "out.bmp");
+  EXPECT_EQ(base::OpenOldPictureInPlace(target, dir / "out.bmp", why), -1);
   EXPECT_EQ(why, "it is not a regular file");
 }
 
