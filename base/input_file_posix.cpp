@@ -49,7 +49,7 @@ TInputKind Judge(const std::string& path, const std::string& name, const TWalked
     if (!walked.TrustedLinks)
       throw EUnsafePathError(name + " is a FIFO reached through a link of user " +
                              std::to_string(walked.UntrustedOwner) + "; it is not read");
-    if (st.st_uid != ::geteuid())
+    if (st.st_uid != ::geteuid() && !IsStandardDescriptorFile(st))
       throw EUnsafePathError(is + "a FIFO of user " + std::to_string(st.st_uid) +
                              "; it is not read");
     return TInputKind::Readable;
@@ -70,7 +70,7 @@ TInputKind Judge(const std::string& path, const std::string& name, const TWalked
 int OpenJudged(const TWalkedPath& walked) {
   // One of the run's own descriptors is read as it is.
   if (walked.OwnFd >= 0) return ::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0);
-  int fd = ReopenJudged(Fd(walked.Entry), O_RDONLY | O_NONBLOCK);
+  int fd = ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK);
   if (fd < 0 && walked.Folder) {
     // No /proc and no privilege to open by handle: the name is opened in the
     // folder walked to, and kept only if it is still the file judged.

@@ -87,6 +87,7 @@ class TOutputTarget {
   unsigned FMajor = 0, FMinor = 0;  // the device's numbers
   int FStandardFd = -1;             // StandardOutput, OwnStream: 1 or 2
   TFileHandle FHandle;              // Stream: a handle on the judged file itself
+  TFileHandle FHandleFolder;        // and on the folder that holds it
   // What was judged, to make sure a file opened again is still it.
   std::string FPath;
   std::uint64_t FDevice = 0, FInode = 0;

@@ -170,7 +170,8 @@ void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
       return;
     }
     // One that cannot be read is kept: nothing says it is a picture.
-    TFileHandle reading(ReopenJudged(Fd(reached.Entry), O_RDONLY | O_NONBLOCK));
+    TFileHandle reading(
+        ReopenJudged(Fd(reached.Entry), Fd(reached.Folder), O_RDONLY | O_NONBLOCK));
     std::uint8_t head[kOldPictureHeadSize];
     const bool picture =
         reading && IsOldPictureHead(head, ReadHead(Fd(reading), head, sizeof head));
@@ -197,7 +198,7 @@ void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
     // A pipe reached through another user's link: the link is replaced.
     FKind = TOutputKind::FileLink;
     return;
-  } else if (FFifo && st.st_uid != ::geteuid()) {
+  } else if (FFifo && st.st_uid != ::geteuid() && !IsStandardDescriptorFile(st)) {
     // Opening it could wait for ever for a reader that another user holds
     // back, and what reads it is theirs.
     FKind = TOutputKind::ForeignFifo;
@@ -207,6 +208,7 @@ void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
   }
   if (FKind == TOutputKind::Stream) {
     FHandle = Duplicate(reached.Entry);
+    FHandleFolder = Duplicate(reached.Folder);
     FOwnFd = reached.OwnFd;
   }
 }
@@ -238,8 +240,9 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
   // Without O_NONBLOCK a FIFO that no one reads yet is waited for, as a
   // pipe is: this is the user's own FIFO that was judged, not whatever is at
   // the path now.
-  int fd = ReopenJudged(Fd(FHandle), O_WRONLY | O_NONBLOCK);
-  if (fd < 0 && errno == ENXIO && FFifo) fd = ReopenJudged(Fd(FHandle), O_WRONLY);
+  int fd = ReopenJudged(Fd(FHandle), Fd(FHandleFolder), O_WRONLY | O_NONBLOCK);
+  if (fd < 0 && errno == ENXIO && FFifo)
+    fd = ReopenJudged(Fd(FHandle), Fd(FHandleFolder), O_WRONLY);
   if (fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -277,7 +280,7 @@ TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::stri
     why = "it belongs to another user";
   else if (!(st.st_mode & S_IWUSR))
     why = "it is write-protected";
-  else if (!(file = TFileHandle(ReopenJudged(Fd(entry), O_RDWR | O_NONBLOCK))))
+  else if (!(file = TFileHandle(ReopenJudged(Fd(entry), static_cast<int>(target.Folder()), O_RDWR | O_NONBLOCK))))
     why = "it cannot be opened";
   else if (!IsOldPictureHead(head, ReadHead(Fd(file), head, sizeof head)))
     why = "it is no longer an old picture";

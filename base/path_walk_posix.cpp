@@ -278,6 +278,14 @@ bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc) 
   return linkOwner == 0 && folderStat.st_uid == 0 && !(folderStat.st_mode & (S_IWGRP | S_IWOTH));
 }
 
+bool IsStandardDescriptorFile(const struct stat& st) {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat standard {};
+    if (::fstat(fd, &standard) == 0 && SameInode(standard, st)) return true;
+  }
+  return false;
+}
+
 TWalkedPath WalkPath(const std::string& path, bool followLast) {
   TWalkedPath out;
   if (path.empty()) {
@@ -301,7 +309,7 @@ TWalkedPath WalkNameAgain(const TWalkedPath& walked, bool followLast) {
   return out;
 }
 
-int ReopenJudged(int handle, int flags) {
+int ReopenJudged(int handle, int folder, int flags) {
   flags |= O_CLOEXEC | O_NOCTTY;
   if (!gNoProc) {
     const std::string self = "/proc/self/fd/" + std::to_string(handle);
@@ -314,7 +322,11 @@ int ReopenJudged(int handle, int flags) {
   id->handle_bytes = MAX_HANDLE_SZ;
   int mount = 0;
   if (::name_to_handle_at(handle, "", id, &mount, AT_EMPTY_PATH) != 0) return -1;
-  return ::open_by_handle_at(handle, id, flags);
+  // The file system is named by an open folder on it (an O_PATH handle
+  // does not do); opening a folder to read has no effect of its own.
+  const TFileHandle onMount(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!onMount) return -1;
+  return ::open_by_handle_at(Fd(onMount), id, flags);
 }
 
 void SetNoProcForTesting(bool noProc) {

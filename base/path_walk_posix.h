@@ -84,11 +84,16 @@ bool IsLinkRefused(const struct stat& folderStat, uid_t linkOwner);
 // root may change, or one of the process file system's.
 bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc);
 
+// True when st is the file of one of the run's standard descriptors (0, 1
+// or 2), compared by device and inode.
+bool IsStandardDescriptorFile(const struct stat& st);
+
 // Opens again, with flags, the file that handle (an O_PATH handle) stands
 // for, never anything else: through /proc/self/fd, or where there is no
 // /proc through the file's handle (which needs the privilege to open files by
-// handle). -1 with errno set when it cannot.
-int ReopenJudged(int handle, int flags);
+// handle, and folder, a handle of the folder that holds it, to say which
+// file system). -1 with errno set when it cannot.
+int ReopenJudged(int handle, int folder, int flags);
 
 // Stops ReopenJudged from using /proc, as on a system without it; false
 // restores it.

@@ -24,6 +24,7 @@
 #include "base/input_file.h"
 #include "base/output_file.h"
 #include "base/output_path.h"
+#include "base/path_walk_posix.h"
 #include "imaging/bitmap.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"
@@ -442,6 +443,34 @@ TEST(SharedFolders, ATerminalAsTheMapIsRefusedAndNeverControlsTheRun) {
     }));
   }
   ::close(master);
+}
+
+}  // namespace
+
+namespace {
+
+// Where there is no /proc, a file that was judged is opened through its
+// handle (which takes root's privilege), never by its name again.
+TEST(SharedFolders, WithoutProcJudgedFilesAreOpenedThroughTheirHandles) {
+  NEED_ROOT();
+  TScratchDir dir;
+  NumberedMap(4, 3).WriteTo(dir / "m.map");
+  WritePicture(dir / "out.bmp");
+  widgets::TRecordingDialogBackend dialogs;
+  const testing_support::TDialogBackendGuard guard(dialogs);
+  base::SetNoProcForTesting(true);
+  std::string cleared;
+  umap::TMapData map;
+  try {
+    base::ClearOutputPath(dir / "out.bmp");
+    map.LoadMap(dir / "m.map");
+  } catch (const base::Exception& e) {
+    cleared = e.what();
+  }
+  base::SetNoProcForTesting(false);
+  EXPECT_EQ(cleared, "");
+  EXPECT_FALSE(fs::exists(dir / "out.bmp")) << "the old picture was not recognised";
+  EXPECT_EQ(map.MapWidth, 4);
 }
 
 }  // namespace
