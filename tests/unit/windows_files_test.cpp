@@ -153,6 +153,10 @@ namespace {
 // led when it was judged. A named pipe without a server fails at once.
 TEST(HeldOutputFolder, CannotBeRenamedUntilThePictureIsInPlace) {
   if (!testing_support::WindowsPathSpellings()) GTEST_SKIP() << kNotWindows;
+  const std::string pipe = "\\\\.\\pipe\\kelvane-test-no-server";
+  EXPECT_NO_THROW(base::ClearOutputPath(pipe));
+  EXPECT_THROW(base::TOutputFile file(pipe), base::EFCreateError);
+
   TScratchDir dir;
   fs::create_directory(dir / "sub");
   const std::string out = dir / "sub\\out.bmp";
@@ -160,7 +164,14 @@ TEST(HeldOutputFolder, CannotBeRenamedUntilThePictureIsInPlace) {
   base::ClearOutputPath(out);
   std::error_code error;
   fs::rename(dir / "sub", dir / "moved", error);
-  EXPECT_TRUE(error) << "the held folder was renamed";
+  if (!error) {
+    // Wine renames a folder that is held without delete sharing; the run
+    // then fails rather than write anywhere else.
+    EXPECT_THROW(base::TOutputFile file(out), base::EFCreateError);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"moved"});
+    EXPECT_TRUE(Entries(dir / "moved").empty());
+    GTEST_SKIP() << "this system renames a folder held open without delete sharing (Wine)";
+  }
   {
     base::TOutputFile file(out);
     file.Write("BM", 2);
@@ -169,10 +180,6 @@ TEST(HeldOutputFolder, CannotBeRenamedUntilThePictureIsInPlace) {
   EXPECT_EQ(Entries(dir / "sub"), std::vector<std::string>{"out.bmp"});
   fs::rename(dir / "sub", dir / "moved", error);
   EXPECT_FALSE(error) << "the folder is still held: " << error.message();
-
-  const std::string pipe = "\\\\.\\pipe\\kelvane-test-no-server";
-  EXPECT_NO_THROW(base::ClearOutputPath(pipe));
-  EXPECT_THROW(base::TOutputFile file(pipe), base::EFCreateError);
 }
 
 }  // namespace
