@@ -68,8 +68,11 @@ TInputKind Judge(const std::string& path, const std::string& name, const TWalked
 // Opens what was judged for reading, without waiting and without taking a
 // terminal; -1 with errno set when it cannot be had.
 int OpenJudged(const TWalkedPath& walked) {
-  // One of the run's own descriptors is read as it is.
-  if (walked.OwnFd >= 0) return ::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0);
+  // One of the run's own pipes or sockets is read as it is. Its own regular
+  // file is opened again, from its start, as opening /dev/stdin has always
+  // done: reading it then moves no offset that the caller shares.
+  if (walked.OwnFd >= 0 && !S_ISREG(walked.EntryStat.st_mode))
+    return ::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0);
   int fd = ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK);
   if (fd < 0 && walked.Folder) {
     // No /proc and no privilege to open by handle: the name is opened in the

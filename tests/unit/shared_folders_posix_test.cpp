@@ -416,6 +416,15 @@ TEST(SharedFolders, TheMapIsJudgedByItsKind) {
     }
   }
   ::close(pipe[0]);
+  // The run's own regular file is read from its start, and the offset it
+  // shares with its caller does not move.
+  const int own = ::open((dir / "m.map").c_str(), O_RDONLY | O_CLOEXEC);
+  const off_t end = ::lseek(own, 0, SEEK_END);
+  umap::TMapData map;
+  map.LoadMap("/dev/fd/" + std::to_string(own));
+  EXPECT_EQ(map.MapWidth, 3);
+  EXPECT_EQ(::lseek(own, 0, SEEK_CUR), end);
+  ::close(own);
   if (!nodes) GTEST_SKIP() << "no device nodes can be made here; the readable kinds passed";
 }
 
