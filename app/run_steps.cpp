@@ -1,6 +1,7 @@
 #include "app/run_steps.h"
 
 #include "base/errors.h"
+#include "base/input_file.h"
 #include "base/output_path.h"
 #include "base/standard_input.h"
 #include "base/standard_streams.h"
@@ -54,12 +55,16 @@ bool AnswerHelpOrVersion(const char* program, const std::string& help) {
 
 bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
                             const char* usage) {
-  const bool mapExists = base::FileExists(mapPath);
+  // The map is judged here, before anything is cleared: a link that another
+  // user planted in a shared folder, another user's FIFO, a terminal or a
+  // device is refused as a map that cannot be used.
+  const base::TInputKind map = base::JudgeInputPath(mapPath, umap::MapNameCapitalised(mapPath));
+  const bool mapExists = map == base::TInputKind::Readable;
   if (!mapExists) {
     FailRun("Error: Map file " + mapPath + " does not exist. " + usage);
     // The message says "does not exist" of a folder too; the note says what
     // is there.
-    if (base::IsFolder(mapPath))
+    if (map == base::TInputKind::Folder)
       widgets::ShowNote(umap::MapNameCapitalised(mapPath) + " is a folder, not a file");
   } else {
     RefuseOutputOverMap(mapPath, outputPath);

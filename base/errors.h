@@ -74,6 +74,21 @@ class EDeviceOutputError : public Exception {
   using Exception::Exception;
 };
 
+// A link, FIFO or descriptor that another user or process could use to turn
+// a run elsewhere: a link planted in a shared folder, another user's FIFO, a
+// link into another process's descriptors.
+class EUnsafePathError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A map that would be read from a block device, a socket or a character
+// device other than the null, zero and full devices.
+class EDeviceInputError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A map that would be read from a terminal.
 class ETerminalInputError : public Exception {
  public:

@@ -5,6 +5,7 @@
 
 #include "base/input_file.h"
 #include "base/output_path.h"
+#include "base/sysutils.h"
 #include "base/wide_text_win32.h"
 
 namespace base {
@@ -32,6 +33,13 @@ TNativeHandle Open(const std::string& path) {
 }
 
 }  // namespace
+
+// Windows has no shared sticky folders, FIFOs or device nodes in folders: a
+// map is what exists and is not a folder.
+TInputKind JudgeInputPath(const std::string& path, const std::string& /*name*/) {
+  if (FileExists(path)) return TInputKind::Readable;
+  return IsFolder(path) ? TInputKind::Folder : TInputKind::Missing;
+}
 
 TInputFile::TInputFile(const std::string& path, std::string name)
     : FPath(path), FName(std::move(name)), FFile(Open(path)) {

@@ -45,7 +45,6 @@ std::string ScratchName(const std::string& path) {
   static std::minstd_rand random(static_cast<std::uint32_t>(std::random_device{}()));
   const std::string name = NameOf(path);
   std::string scratch = path.substr(0, path.size() - name.size());
-  if (scratch.empty()) scratch = "./";
   scratch += "." + name + "-";
   for (int i = 0; i < 6; ++i) scratch += kLetters[random() % (sizeof kLetters - 1)];
   return scratch;
@@ -55,10 +54,11 @@ void SetWriteFunctionForTesting(TWriteFunction write) {
   gWrite = write;
 }
 
-TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
-  // The path is judged again here, on what is there now: the map was read
-  // since it was cleared.
-  const TOutputTarget target = TOutputTarget::Inspect(path);
+TOutputFile::TOutputFile(const std::string& path)
+    // The last name is judged again here, on what is there now: the map was
+    // read since it was cleared. Its folder is the one opened then.
+    : FPath(path), FTarget(TOutputTarget::Inspect(path)) {
+  const TOutputTarget& target = FTarget;
   RefuseUnusableOutput(path, target);
   switch (target.Kind()) {
     case TOutputKind::StandardOutput:
@@ -86,7 +86,7 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
   // rewritten in place, and nothing else.
   if (IsRefusedByFolder(error) && target.Kind() == TOutputKind::OldPicture) {
     std::string why;
-    FFile = OpenOldPictureInPlace(path, why);
+    FFile = OpenOldPictureInPlace(target, path, why);
     if (FFile != kNoHandle) {
       FMode = TMode::InPlace;
       return;
@@ -100,6 +100,7 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path) {
 
 TOutputFile::~TOutputFile() {
   if (!FDone) Discard();
+  ReleaseOutputFolder();
 }
 
 void TOutputFile::DropScratchName() noexcept {
@@ -110,6 +111,7 @@ void TOutputFile::DropScratchName() noexcept {
 void TOutputFile::FailCreate(int error, const std::string& note) {
   Discard();
   FDone = true;  // nothing left to clean up
+  ReleaseOutputFolder();
   EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + SystemErrorText(error));
   failure.Note = note;
   throw failure;
@@ -118,6 +120,7 @@ void TOutputFile::FailCreate(int error, const std::string& note) {
 void TOutputFile::FailWrite(int error) {
   Discard();
   FDone = true;
+  ReleaseOutputFolder();
   throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + SystemErrorText(error));
 }
 

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "base/file_handle.h"
+#include "base/output_target.h"
 
 namespace base {
 
 // A file being written to replace whatever is at a path, so that no reader
-// ever sees it half written:
+// ever sees it half written. Every step works in the folder that was opened
+// when the path was first judged (TOutputTarget): renaming or swapping a
+// folder of the path meanwhile changes nothing the run touches.
 // - normally the bytes go to an unnamed file in the target's folder, which is
 //   linked in under the target's name once every byte is written; a run
 //   killed at any moment leaves nothing behind;
@@ -55,8 +58,12 @@ class TOutputFile {
   [[noreturn]] void FailWrite(int error);
 
   std::string FPath;
+  // What was judged at the path, with its folder: every step works in it.
+  TOutputTarget FTarget;
   TMode FMode = TMode::Direct;
-  std::string FScratchPath;  // Scratch mode: the named file beside the target
+  // Scratch mode: the named file beside the target (POSIX: its name in the
+  // target's folder).
+  std::string FScratchPath;
   TNativeHandle FFile = kNoHandle;
   bool FDeletePending = false;  // Windows: the scratch file goes when closed
   bool FDone = false;

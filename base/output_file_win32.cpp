@@ -63,6 +63,33 @@ bool RenameByHandle(HANDLE file, const std::wstring& name) {
                                       static_cast<DWORD>(buffer.size())) != 0;
 }
 
+// The path the system gives an open file or folder, for comparing folders:
+// empty when it cannot say.
+std::wstring FinalPath(HANDLE handle) {
+  std::vector<wchar_t> buffer(1024);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = ::GetFinalPathNameByHandleW(handle, buffer.data(),
+                                                static_cast<DWORD>(buffer.size()), 0);
+    if (n == 0) return std::wstring();
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+  return std::wstring();
+}
+
+// True unless the system says that the scratch file is in a folder other
+// than the one held since the path was judged.
+bool InHeldFolder(HANDLE file, TNativeHandle folder) {
+  if (folder == kNoHandle) return true;
+  const std::wstring held = FinalPath(Win32(folder));
+  const std::wstring scratch = FinalPath(file);
+  if (held.empty() || scratch.empty()) return true;
+  const std::size_t slash = scratch.find_last_of(L'\\');
+  return slash != std::wstring::npos &&
+         ::CompareStringOrdinal(scratch.c_str(), static_cast<int>(slash), held.c_str(),
+                                static_cast<int>(held.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 void SetUnnamedFilesForTesting(bool /*allowed*/) {}
@@ -77,8 +104,16 @@ TNativeHandle TOutputFile::OpenScratch() {
     const HANDLE file = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                       0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      FScratchPath = name;
       FDeletePending = MarkForDeletion(file, true);
+      if (!InHeldFolder(file, FTarget.Folder())) {
+        // Only a folder swapped in meanwhile can do this: the file goes.
+        if (!FDeletePending) MarkForDeletion(file, true);
+        ::CloseHandle(file);
+        FDeletePending = false;
+        SetLastSystemError(ERROR_ACCESS_DENIED);
+        return kNoHandle;
+      }
+      FScratchPath = name;
       return reinterpret_cast<TNativeHandle>(file);
     }
     if (!IsFailure(LastSystemError(), TFailure::NameTaken)) return kNoHandle;

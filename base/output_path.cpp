@@ -4,7 +4,6 @@
 
 #include "base/bytes.h"
 #include "base/errors.h"
-#include "base/file_removal.h"
 #include "base/standard_streams.h"
 
 namespace base {
@@ -35,14 +34,36 @@ TOutputKind ClassifyOutputPath(const std::string& path) {
   return TOutputTarget::Inspect(path).Kind();
 }
 
+std::string RefusedLinkText(const std::string& path, const std::string& link, unsigned owner,
+                            bool byOtherProcess) {
+  return "\"" + path + "\": the link \"" + link + "\" " +
+         (byOtherProcess
+              ? std::string("leads to a descriptor of another process")
+              : "belongs to user " + std::to_string(owner) + " in a folder that all may write to") +
+         "; it is not followed";
+}
+
 void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) {
   const TOutputKind kind = target.Kind();
-  if (kind != TOutputKind::Terminal && kind != TOutputKind::BlockDevice &&
-      kind != TOutputKind::OtherDevice)
-    return;
-  const std::string text = "Output file \"" + path + "\" is " +
-                           (target.ThroughLink() ? "a link to " : "") + target.What() +
-                           "; no picture is written to it";
+  const std::string output = "Output file \"" + path + "\" ";
+  switch (kind) {
+    case TOutputKind::RefusedLink:
+      throw EUnsafePathError(RefusedLinkText(path, target.RefusedLinkSpelled(), target.Owner(),
+                                             target.ByOtherProcess()));
+    case TOutputKind::ForeignFifo:
+      throw EUnsafePathError(output + "is " + (target.ThroughLink() ? "a link to " : "") +
+                             target.What() + "; no picture is written to it");
+    case TOutputKind::StandardError:
+      throw EDeviceOutputError(output + "reaches standard error; no picture is written to it");
+    case TOutputKind::Terminal:
+    case TOutputKind::BlockDevice:
+    case TOutputKind::OtherDevice:
+      break;
+    default:
+      return;
+  }
+  const std::string text = output + "is " + (target.ThroughLink() ? "a link to " : "") +
+                           target.What() + "; no picture is written to it";
   if (kind == TOutputKind::Terminal) throw ETerminalOutputError(text);
   throw EDeviceOutputError(text);
 }
@@ -55,7 +76,7 @@ void ClearOutputPath(const std::string& path) {
     case TOutputKind::FileLink:
       // Removes a name only: whatever another user swapped in meanwhile keeps
       // its bytes, and the file a link reached is never opened.
-      RemoveFile(path);
+      target.RemoveEntry();
       break;
     case TOutputKind::NotAPicture:
       throw ENotAPictureError("Output file \"" + path +

@@ -17,6 +17,12 @@ inline bool IsStandardStream(const std::string& path) {
 
 TOutputKind ClassifyOutputPath(const std::string& path);
 
+// The message of a link that is not followed: "<path>": the link "<link>"
+// belongs to user <owner> in a folder that all may write to; it is not
+// followed.
+std::string RefusedLinkText(const std::string& path, const std::string& link, unsigned owner,
+                            bool byOtherProcess);
+
 // Deletes an old picture (or a link to a file) at path before the map is read,
 // so that a failed run leaves no stale picture that a caller could take for
 // its result. A write-protected picture and anything else are left as they
@@ -25,8 +31,10 @@ TOutputKind ClassifyOutputPath(const std::string& path);
 void ClearOutputPath(const std::string& path);
 
 // Raises ETerminalOutputError for a terminal and EDeviceOutputError for a
-// block device or a character device that does not discard, whether named or
-// reached through links: nothing is ever written to them.
+// block device, a character device that does not discard, or standard error,
+// whether named or reached through links: nothing is ever written to them.
+// Raises EUnsafePathError for another user's FIFO and for a folder of the
+// path that is a link the shared-folder rule refuses.
 void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target);
 
 // Raises ETerminalOutputError when the picture would go to standard output

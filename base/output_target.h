@@ -11,6 +11,8 @@
 // so every decision and every write go to the descriptor that was judged.
 namespace base {
 
+struct TWalkedPath;
+
 enum class TOutputKind {
   Nothing,           // no entry at the path, or the empty path
   StandardOutput,    // "-"
@@ -27,6 +29,10 @@ enum class TOutputKind {
   Terminal,          // a terminal, named or reached through links: refused
   BlockDevice,       // refused: a picture never goes onto a disk
   OtherDevice,       // any other character device: refused
+  RefusedLink,       // a folder of the path is a link that another user planted in a
+                     // shared folder, or one into another process's descriptors: refused
+  ForeignFifo,       // a FIFO of another user: refused before any open that could wait
+  StandardError,     // reaches the run's standard error and not its standard output: refused
 };
 
 // True for the first bytes of a file that an earlier run may have left: none
@@ -46,32 +52,70 @@ class TOutputTarget {
   bool ThroughLink() const { return FThroughLink; }
   // For the refused kinds: what it is, for a message ("a block device (7:0)").
   std::string What() const;
+  // For RefusedLink: the link as the path spells it, whose it is, and whether
+  // it leads into another process's descriptors. For ForeignFifo: Owner.
+  const std::string& RefusedLinkSpelled() const { return FRefusedLink; }
+  unsigned Owner() const { return FOwner; }
+  bool ByOtherProcess() const { return FByOtherProcess; }
+  // Why a target of kind Nothing has no entry: the system's error, 0 when
+  // the last name is merely free.
+  int WalkError() const { return FError; }
 
   // For StandardOutput, OwnStream and Stream: a new handle for writing to
   // exactly what was judged, blocking, not inherited; kNoHandle with the
   // system's error left for LastSystemError when it cannot be had.
   TNativeHandle OpenForWriting() const;
 
+  // Removes the entry judged (the name only, never what a link there
+  // reaches), in the folder that was opened when it was judged; false when
+  // the system refuses.
+  bool RemoveEntry() const;
+
+  // The folder that holds the path's last name, opened once when the path was
+  // first judged and worked in relative to from then on (POSIX; on Windows
+  // held open so that no folder of the path can be renamed meanwhile), and
+  // the last name in it. kNoHandle when the folder cannot be reached.
+  TNativeHandle Folder() const { return FFolder.Get(); }
+  const std::string& Name() const { return FName; }
+
  private:
+  // POSIX: decides the kind on what a walk of the path reached.
+  void Judge(const TWalkedPath& reached, bool trusted);
+
   TOutputKind FKind = TOutputKind::Nothing;
   bool FThroughLink = false;
   unsigned FMajor = 0, FMinor = 0;  // the device's numbers
   int FStandardFd = -1;             // StandardOutput, OwnStream: 1 or 2
   TFileHandle FHandle;              // Stream: a handle on the judged file itself
+  TFileHandle FHandleFolder;        // and on the folder that holds it
   // What was judged, to make sure a file opened again is still it.
   std::string FPath;
   std::uint64_t FDevice = 0, FInode = 0;
   bool FFifo = false;
-  int FError = 0;  // why a link that names a descriptor reaches nothing
+  int FError = 0;          // why a link that names a descriptor reaches nothing
+  std::string FGivenPath;  // the path as the caller gave it
+  TFileHandle FFolder;
+  std::string FName;
+  int FOwnFd = -1;  // Stream: FHandle duplicates this process's descriptor
+  std::string FRefusedLink;
+  unsigned FOwner = 0;
+  bool FByOtherProcess = false;
 };
 
-// Opens an old picture at path to rewrite it in place, for a folder that takes
-// no new file. Only a regular file with a single link, owned by the user who
+// The output path's folder is held from the first judging of a path until
+// the picture is in place; this lets it go, so that the next judging of any
+// path opens its folder afresh.
+void ReleaseOutputFolder() noexcept;
+
+// Opens the old picture that target judged to rewrite it in place, for a
+// folder that takes no new file. Only a regular file with a single link, owned by the user who
 // runs the program, writable by its owner and still an old picture once open
 // is taken (on Windows, where the file's permissions say who may write it,
 // one without the read-only attribute); it is then emptied. On refusal:
 // kNoHandle, the system's error set, and why names the reason for a note
 // ("... belongs to another user").
-TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why);
+// path is the path target judged.
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::string& path,
+                                    std::string& why);
 
 }  // namespace base

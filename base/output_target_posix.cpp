@@ -1,10 +1,12 @@
-// Judging an output path on POSIX: the entry is opened without following a
-// link (O_PATH | O_NOFOLLOW), a link is followed only to a handle (O_PATH),
-// and every decision is taken on fstat of a handle. What is then written to
-// is that same file, reopened through /proc/self/fd, so that swapping the
-// entry after the look changes nothing.
+// Judging an output path on POSIX: the path is walked name by name from
+// descriptors (path_walk_posix.h), the entry at its last name is opened
+// without following a link (O_PATH | O_NOFOLLOW), a link there is followed
+// only as the shared-folder rule allows, and every decision is taken on fstat
+// of a handle. What is then written to is that same file, opened again
+// through its handle, so that swapping the entry after the look changes
+// nothing. The folder of the last name is opened once and held: every later
+// step works relative to it.
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,9 +14,10 @@
 #include <cerrno>
 #include <string>
 
+#include "base/device_kinds_posix.h"
 #include "base/output_path.h"
 #include "base/output_target.h"
-#include "base/text.h"
+#include "base/path_walk_posix.h"
 
 namespace base {
 namespace {
@@ -23,46 +26,12 @@ int Fd(const TFileHandle& handle) {
   return static_cast<int>(handle.Get());
 }
 
+TFileHandle Duplicate(const TFileHandle& handle) {
+  return TFileHandle(handle ? ::fcntl(Fd(handle), F_DUPFD_CLOEXEC, 0) : -1);
+}
+
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool IsInode(const struct stat& st, std::uint64_t device, std::uint64_t inode) {
-  return st.st_dev == device && st.st_ino == inode;
-}
-
-// The memory device's null (1:3), zero (1:5) and full (1:7) take any bytes and
-// keep none of them.
-bool IsDiscardingDevice(unsigned major, unsigned minor) {
-  return major == 1 && (minor == 3 || minor == 5 || minor == 7);
-}
-
-// Terminal drivers by their major numbers: the virtual consoles and serial
-// lines, /dev/tty and the console, the old and the new pseudo-terminals, and
-// USB serial lines. Only the message depends on it: every character device
-// that does not discard is refused.
-bool IsTerminalDevice(unsigned major) {
-  return (major >= 2 && major <= 5) || (major >= 136 && major <= 143) || major == 188;
-}
-
-// Opens again the file that handle (an O_PATH handle, or any descriptor)
-// stands for, with flags. Without /proc, the path is opened and must turn out
-// to be the same file as judged; a different one is closed unused.
-int Reopen(int handle, const std::string& path, bool followLink, std::uint64_t device,
-           std::uint64_t inode, int flags) {
-  flags |= O_CLOEXEC | O_NOCTTY;
-  const std::string self = "/proc/self/fd/" + std::to_string(handle);
-  int fd = ::open(self.c_str(), flags);
-  if (fd >= 0 || ::access("/proc/self/fd", F_OK) == 0) return fd;
-  fd = ::open(path.c_str(), flags | (followLink ? 0 : O_NOFOLLOW));
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !IsInode(st, device, inode)) {
-    ::close(fd);
-    errno = EAGAIN;  // the entry was swapped meanwhile
-    return -1;
-  }
-  return fd;
 }
 
 // Reads up to size bytes from the start of fd.
@@ -77,24 +46,35 @@ std::size_t ReadHead(int fd, std::uint8_t* head, std::size_t size) {
   return got;
 }
 
-// Follows the chain of links from path by their texts; true when one of them
-// leads into a process's open descriptors. Used only for a link that reaches
-// nothing: such a link (/dev/stdout with standard output closed) names a
-// descriptor, and is neither followed nor replaced.
-bool LinksToDescriptor(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
-    if (n <= 0) return false;
-    std::string target(buffer, static_cast<std::size_t>(n));
-    if (target[0] != '/') target = FolderOf(path) + "/" + target;
-    if (target.rfind("/proc/", 0) == 0 || target.rfind("/dev/fd/", 0) == 0) return true;
-    path = target;
+// The folder of the path judged last, held until the picture is in place.
+struct THeldFolder {
+  std::string Path;
+  TWalkedPath Walked;  // Folder, FolderStat, FolderSpelled and Name only
+};
+THeldFolder gHeld;
+
+// Walks path up to its last name, from the held folder when it is path's.
+TWalkedPath WalkOutputPath(const std::string& path) {
+  if (gHeld.Path == path && gHeld.Walked.Folder) return WalkNameAgain(gHeld.Walked, false);
+  TWalkedPath walked = WalkPath(path, false);
+  ReleaseOutputFolder();
+  if (walked.Folder && !walked.Name.empty()) {
+    gHeld.Path = path;
+    gHeld.Walked.Folder = Duplicate(walked.Folder);
+    gHeld.Walked.FolderStat = walked.FolderStat;
+    gHeld.Walked.FolderSpelled = walked.FolderSpelled;
+    gHeld.Walked.FolderName = walked.FolderName;
+    gHeld.Walked.Name = walked.Name;
   }
-  return false;
+  return walked;
 }
 
 }  // namespace
+
+void ReleaseOutputFolder() noexcept {
+  gHeld.Path.clear();
+  gHeld.Walked = TWalkedPath();
+}
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
@@ -104,70 +84,133 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     return t;
   }
   if (path.empty()) return t;
-  TFileHandle entry(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (!entry || ::fstat(Fd(entry), &st) != 0) return t;  // nothing there to judge
-  if (S_ISLNK(st.st_mode)) {
-    t.FThroughLink = true;
-    entry = TFileHandle(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!entry || ::fstat(Fd(entry), &st) != 0) {
-      t.FError = errno;
-      t.FKind = LinksToDescriptor(path) ? TOutputKind::Stream : TOutputKind::FileLink;
-      return t;
-    }
-  }
   t.FPath = path;
-  t.FDevice = st.st_dev;
-  t.FInode = st.st_ino;
-  t.FFifo = S_ISFIFO(st.st_mode);
-  if (S_ISDIR(st.st_mode)) {
-    t.FKind = TOutputKind::Folder;
+  t.FGivenPath = path;
+  const TWalkedPath walked = WalkOutputPath(path);
+  t.FFolder = Duplicate(walked.Folder);
+  t.FName = walked.Name;
+  if (walked.Refused) {
+    t.FKind = TOutputKind::RefusedLink;
+    t.FRefusedLink = walked.RefusedLink;
+    t.FOwner = walked.RefusedOwner;
+    t.FByOtherProcess = walked.RefusedByOtherProcess;
     return t;
   }
-  if (t.FThroughLink) {
-    // A link to the run's own standard output (or error), as /dev/stdout
-    // and /proc/self/fd/1 are: the picture goes to that descriptor.
-    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-      struct stat standard {};
-      if (::fstat(fd, &standard) == 0 && SameInode(standard, st)) {
-        t.FStandardFd = fd;
-        t.FKind = ::isatty(fd) ? TOutputKind::Terminal : TOutputKind::OwnStream;
-        return t;
-      }
+  if (!walked.Reached()) {
+    t.FError = walked.Error == ENOENT && walked.Folder ? 0 : walked.Error;
+    return t;  // nothing there to judge
+  }
+  if (!S_ISLNK(walked.EntryStat.st_mode)) {
+    t.Judge(walked, true);
+    return t;
+  }
+  t.FThroughLink = true;
+  // Another user's link in a shared folder is never followed: it is
+  // replaced, as the system itself would refuse to follow it.
+  if (IsLinkRefused(walked.FolderStat, walked.EntryStat.st_uid)) {
+    t.FKind = TOutputKind::FileLink;
+    return t;
+  }
+  const bool linkTrusted = IsTrustedLink(walked.FolderStat, walked.EntryStat.st_uid, false);
+  const TWalkedPath reached = WalkNameAgain(walked, true);
+  if (!reached.Reached()) {
+    if (reached.NamesOwnDescriptor) {
+      // /dev/stdout with standard output closed names a descriptor: it is
+      // neither followed nor replaced, and writing to it fails.
+      t.FKind = TOutputKind::Stream;
+      t.FError = EBADF;
+    } else {
+      t.FKind = TOutputKind::FileLink;  // it dangles, or leads where no link is followed
+    }
+    return t;
+  }
+  t.Judge(reached, linkTrusted && reached.TrustedLinks);
+  return t;
+}
+
+// Decides on what the walk reached; trusted says that every link on the way
+// is the running user's or the system's own.
+void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
+  const struct stat& st = reached.EntryStat;
+  FDevice = st.st_dev;
+  FInode = st.st_ino;
+  FFifo = S_ISFIFO(st.st_mode);
+  FOwner = st.st_uid;
+  if (S_ISDIR(st.st_mode)) {
+    FKind = TOutputKind::Folder;
+    return;
+  }
+  if (FThroughLink) {
+    // A link to the run's own standard output, as /dev/stdout and
+    // /proc/self/fd/1 are: the picture goes to that descriptor, unless a link
+    // of another user leads there (a planted link to root's log is replaced).
+    // Standard error only is never written.
+    struct stat standard {};
+    const bool isOutput = ::fstat(STDOUT_FILENO, &standard) == 0 && SameInode(standard, st);
+    const bool isError =
+        !isOutput && ::fstat(STDERR_FILENO, &standard) == 0 && SameInode(standard, st);
+    if ((isOutput || isError) && !trusted) {
+      FKind = TOutputKind::FileLink;
+      return;
+    }
+    if (isOutput) {
+      FStandardFd = STDOUT_FILENO;
+      FKind = ::isatty(STDOUT_FILENO) ? TOutputKind::Terminal : TOutputKind::OwnStream;
+      return;
+    }
+    if (isError) {
+      FKind = ::isatty(STDERR_FILENO) ? TOutputKind::Terminal : TOutputKind::StandardError;
+      return;
     }
   }
   if (S_ISREG(st.st_mode)) {
-    if (t.FThroughLink) {
+    if (FThroughLink) {
       // Whatever file a link reaches, even through /proc, is never opened.
-      t.FKind = TOutputKind::FileLink;
-      return t;
+      FKind = TOutputKind::FileLink;
+      return;
     }
     // One that cannot be read is kept: nothing says it is a picture.
     TFileHandle reading(
-        Reopen(Fd(entry), path, false, st.st_dev, st.st_ino, O_RDONLY | O_NONBLOCK));
+        ReopenJudged(Fd(reached.Entry), Fd(reached.Folder), O_RDONLY | O_NONBLOCK));
     std::uint8_t head[kOldPictureHeadSize];
     const bool picture =
         reading && IsOldPictureHead(head, ReadHead(Fd(reading), head, sizeof head));
     if (!picture)
-      t.FKind = TOutputKind::NotAPicture;
+      FKind = TOutputKind::NotAPicture;
     else
-      t.FKind = (st.st_mode & S_IWUSR) ? TOutputKind::OldPicture : TOutputKind::ProtectedPicture;
-    return t;
+      FKind = (st.st_mode & S_IWUSR) ? TOutputKind::OldPicture : TOutputKind::ProtectedPicture;
+    return;
   }
-  t.FMajor = major(st.st_rdev);
-  t.FMinor = minor(st.st_rdev);
+  FMajor = major(st.st_rdev);
+  FMinor = minor(st.st_rdev);
   if (S_ISBLK(st.st_mode)) {
-    t.FKind = TOutputKind::BlockDevice;
-  } else if (S_ISCHR(st.st_mode)) {
-    if (IsDiscardingDevice(t.FMajor, t.FMinor))
-      t.FKind = TOutputKind::Stream;
-    else
-      t.FKind = IsTerminalDevice(t.FMajor) ? TOutputKind::Terminal : TOutputKind::OtherDevice;
-  } else {
-    t.FKind = TOutputKind::Stream;  // a pipe or a socket
+    FKind = TOutputKind::BlockDevice;
+    return;
   }
-  if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(entry);
-  return t;
+  if (S_ISCHR(st.st_mode)) {
+    if (IsDiscardingDevice(FMajor, FMinor))
+      FKind = TOutputKind::Stream;
+    else
+      FKind = IsTerminalDevice(FMajor) ? TOutputKind::Terminal : TOutputKind::OtherDevice;
+  } else if (reached.OwnFd >= 0) {
+    FKind = TOutputKind::Stream;  // a pipe or socket of the run's own: process substitution
+  } else if (!trusted) {
+    // A pipe reached through another user's link: the link is replaced.
+    FKind = TOutputKind::FileLink;
+    return;
+  } else if (FFifo && st.st_uid != ::geteuid() && !IsStandardDescriptorFile(st)) {
+    // Opening it could wait for ever for a reader that another user holds
+    // back, and what reads it is theirs.
+    FKind = TOutputKind::ForeignFifo;
+    return;
+  } else {
+    FKind = TOutputKind::Stream;  // the user's own FIFO, or a socket
+  }
+  if (FKind == TOutputKind::Stream) {
+    FHandle = Duplicate(reached.Entry);
+    FHandleFolder = Duplicate(reached.Folder);
+    FOwnFd = reached.OwnFd;
+  }
 }
 
 std::string TOutputTarget::What() const {
@@ -179,6 +222,8 @@ std::string TOutputTarget::What() const {
       return "a block device" + numbers;
     case TOutputKind::OtherDevice:
       return "a character device" + numbers;
+    case TOutputKind::ForeignFifo:
+      return "a FIFO of user " + std::to_string(FOwner);
     default:
       return "a file";
   }
@@ -190,28 +235,43 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
     errno = FError ? FError : ENOENT;
     return -1;
   }
-  // Without O_NONBLOCK a pipe that no one reads yet is waited for, as a
-  // pipe is: this is the pipe that was judged, not whatever is at the path now.
-  int fd = Reopen(Fd(FHandle), FPath, FThroughLink, FDevice, FInode, O_WRONLY | O_NONBLOCK);
+  // One of the run's own descriptors is written to as it is.
+  if (FOwnFd >= 0) return ::fcntl(Fd(FHandle), F_DUPFD_CLOEXEC, 0);
+  // Without O_NONBLOCK a FIFO that no one reads yet is waited for, as a
+  // pipe is: this is the user's own FIFO that was judged, not whatever is at
+  // the path now.
+  int fd = ReopenJudged(Fd(FHandle), Fd(FHandleFolder), O_WRONLY | O_NONBLOCK);
   if (fd < 0 && errno == ENXIO && FFifo)
-    fd = Reopen(Fd(FHandle), FPath, FThroughLink, FDevice, FInode, O_WRONLY);
+    fd = ReopenJudged(Fd(FHandle), Fd(FHandleFolder), O_WRONLY);
   if (fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
-TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why) {
-  // O_NONBLOCK: a pipe swapped in meanwhile is opened at once, not waited for.
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    why = errno == ELOOP ? "it is a link" : "";
+bool TOutputTarget::RemoveEntry() const {
+  return FFolder && !FName.empty() && ::unlinkat(Fd(FFolder), FName.c_str(), 0) == 0;
+}
+
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::string& /*path*/,
+                                    std::string& why) {
+  why.clear();
+  if (target.Folder() == kNoHandle || target.Name().empty()) {
+    errno = ENOENT;
     return -1;
   }
+  // Judged on a handle that opens nothing, then opened through that handle:
+  // a pipe or device swapped in meanwhile is never opened.
+  const TFileHandle entry(::openat(static_cast<int>(target.Folder()), target.Name().c_str(),
+                                   O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry) return -1;
   struct stat st {};
+  TFileHandle file;
   std::uint8_t head[kOldPictureHeadSize];
-  if (::fstat(fd, &st) != 0)
+  if (::fstat(Fd(entry), &st) != 0)
     why = "it cannot be looked at";
+  else if (S_ISLNK(st.st_mode))
+    why = "it is a link";
   else if (!S_ISREG(st.st_mode))
     why = "it is not a regular file";
   else if (st.st_nlink != 1)
@@ -220,13 +280,14 @@ TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why) {
     why = "it belongs to another user";
   else if (!(st.st_mode & S_IWUSR))
     why = "it is write-protected";
-  else if (!IsOldPictureHead(head, ReadHead(fd, head, sizeof head)))
+  else if (!(file = TFileHandle(ReopenJudged(Fd(entry), static_cast<int>(target.Folder()), O_RDWR | O_NONBLOCK))))
+    why = "it cannot be opened";
+  else if (!IsOldPictureHead(head, ReadHead(Fd(file), head, sizeof head)))
     why = "it is no longer an old picture";
-  else if (::ftruncate(fd, 0) != 0)
+  else if (::ftruncate(Fd(file), 0) != 0)
     why = "it cannot be emptied";
   else
-    return fd;
-  ::close(fd);
+    return file.Release();
   errno = EACCES;
   return -1;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/file_removal.h"
 #include "base/output_path.h"
 #include "base/output_target.h"
 #include "base/text.h"
@@ -95,10 +96,43 @@ HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATI
   return handle;
 }
 
+// The folder of the output path judged last: opened once, for its attributes
+// only and without FILE_SHARE_DELETE, and held until the picture is in place,
+// so that neither it nor a folder above it can be renamed or replaced
+// meanwhile. Every later look at the path then reaches the same folder.
+struct THeldFolder {
+  std::string Path;
+  TFileHandle Folder;
+};
+THeldFolder gHeld;
+
+TNativeHandle HoldFolderOf(const std::string& path) {
+  if (gHeld.Path != path || !gHeld.Folder) {
+    ReleaseOutputFolder();
+    gHeld.Folder = TFileHandle(
+        Native(::CreateFileW(WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    if (gHeld.Folder) gHeld.Path = path;
+  }
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = ::GetCurrentProcess();
+  if (!gHeld.Folder || !::DuplicateHandle(process, Win32(gHeld.Folder.Get()), process, &copy, 0,
+                                          FALSE, DUPLICATE_SAME_ACCESS))
+    return kNoHandle;
+  return Native(copy);
+}
+
 }  // namespace
+
+void ReleaseOutputFolder() noexcept {
+  gHeld.Path.clear();
+  gHeld.Folder = TFileHandle();
+}
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
+  t.FGivenPath = path;
   if (IsStandardStream(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = 1;
@@ -123,14 +157,21 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   if (IsPipePath(path)) {
     // Opening a named pipe connects to its server: the one handle opened is
     // the one written to.
+    // A pipe with no server, or none free, fails at once: CreateFileW does
+    // not wait for one, and neither does the run.
     TFileHandle pipe(Native(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr)));
-    if (!pipe) return t;
+    if (!pipe) {
+      t.FKind = TOutputKind::Stream;
+      t.FError = static_cast<int>(::GetLastError());
+      return t;
+    }
     t.FKind = ::GetFileType(Win32(pipe.Get())) == FILE_TYPE_PIPE ? TOutputKind::Stream
                                                                  : TOutputKind::OtherDevice;
     if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(pipe);
     return t;
   }
+  t.FFolder = TFileHandle(HoldFolderOf(path));
   TFileHandle entry(
       Native(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
@@ -195,6 +236,10 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
     source = ::GetStdHandle(FStandardFd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   else if (FHandle)
     source = Win32(FHandle.Get());
+  if (FError != 0) {
+    ::SetLastError(static_cast<DWORD>(FError));
+    return kNoHandle;
+  }
   if (source != INVALID_HANDLE_VALUE && source != nullptr) {
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (!::DuplicateHandle(process, source, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
@@ -210,7 +255,12 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-TNativeHandle OpenOldPictureInPlace(const std::string& path, std::string& why) {
+bool TOutputTarget::RemoveEntry() const {
+  return !FGivenPath.empty() && RemoveFile(FGivenPath);
+}
+
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& /*target*/, const std::string& path,
+                                    std::string& why) {
   // Not shared while it is rewritten.
   const HANDLE handle =
       ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

@@ -6,7 +6,10 @@
 
 namespace base {
 
-void WatchScratchFile(const std::string& /*path*/) {}
+TStopSignalsBlocked::TStopSignalsBlocked() = default;
+TStopSignalsBlocked::~TStopSignalsBlocked() = default;
+
+void WatchScratchFile(TNativeHandle /*folder*/, const std::string& /*name*/) {}
 void ForgetScratchFile() noexcept {}
 
 }  // namespace base

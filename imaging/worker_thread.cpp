@@ -2,9 +2,16 @@
 
 #include <utility>
 
+#include "base/scratch_cleanup.h"
+
 namespace imaging {
 
-TWorkerThread::TWorkerThread() : FThread([this] { Run(); }) {}
+TWorkerThread::TWorkerThread() {
+  // Started with the stop signals blocked, and so for its whole life: they
+  // always reach the thread that makes and watches the scratch file.
+  const base::TStopSignalsBlocked blocked;
+  FThread = std::thread([this] { Run(); });
+}
 
 TWorkerThread::~TWorkerThread() {
   {

@@ -28,7 +28,7 @@ class TWorkerThread {
   std::condition_variable FWake;
   std::deque<std::packaged_task<void()>> FJobs;
   bool FStopping = false;
-  std::thread FThread;  // last: it starts once the rest is ready
+  std::thread FThread;  // started once the rest is ready
 };
 
 }  // namespace imaging

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/input_file.h"
-#include "base/sysutils.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "widgets/dialogs.h"
@@ -34,9 +33,10 @@ void WarnOfShortMap(const std::string& path, std::size_t whole, std::size_t aske
 }  // namespace
 
 void TMapData::LoadMap(const std::string& path) {
-  if (!base::FileExists(path)) {
+  const base::TInputKind kind = base::JudgeInputPath(path, MapNameCapitalised(path));
+  if (kind != base::TInputKind::Readable) {
     widgets::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
-    if (base::IsFolder(path))
+    if (kind == base::TInputKind::Folder)
       widgets::ShowNote(MapNameCapitalised(path) + " is a folder, not a file");
     return;
   }

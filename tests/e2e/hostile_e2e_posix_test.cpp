@@ -675,12 +675,12 @@ std::vector<HostileCase> PathCases() {
     cases.push_back(missing("MapNameOver255", std::string(300, 'm') + ".map"));
     cases.push_back(missing("MapNameLooksLikeAnOption", "--help"));
     cases.push_back(missing("MapMissingOddName", "no such\n\"map\" \xff\xfe.map"));
-    // A map path that names something the reader cannot open: its error.
+    // A socket is not read, unless it is one of the run's own descriptors:
+    // refused where a missing map is reported, before anything is cleared.
     cases.push_back(On(p, "MapIsASocket", "sock")
                         .With([](const THostileDir& d) { MakeSocket(d, "sock"); })
-                        .Fails("Unknown Run-Time error : 006")
-                        .Notes("Cannot open map file \"sock\": No such device or address")
-                        .Removes({"out.bmp"}));
+                        .Fails("Map file \"sock\" is a socket; it is not read"));
+    // A map path that names something the reader cannot read: its error.
     cases.push_back(On(p, "MapReadFails", "/proc/self/mem")
                         .Fails("Unknown Run-Time error : 005")
                         .Notes("Cannot read map file \"/proc/self/mem\": Input/output error")

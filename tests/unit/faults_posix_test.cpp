@@ -1,5 +1,5 @@
-// Map files that pass the existence test and then cannot be opened, in ways
-// only POSIX has: a socket at the path, a process out of descriptors.
+// Map files that cannot be opened, in ways only POSIX has: a socket at the
+// path, a process out of descriptors.
 // POSIX only: a socket as the map, the descriptor limit (setrlimit).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ using umap::TMapData;
 // The POSIX cases of the same fixture, under a name of their own.
 using UnreadableMapOnPosix = UnreadableMap;
 
-TEST_F(UnreadableMapOnPosix, ASocketExistsButDoesNotOpen) {
+// A socket that some server listens on is never connected to as a map.
+TEST_F(UnreadableMapOnPosix, ASocketIsRefusedAsTheMap) {
   const std::string path = FDir / "m.map";
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -40,7 +41,12 @@ TEST_F(UnreadableMapOnPosix, ASocketExistsButDoesNotOpen) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   auto map = std::make_unique<TMapData>();
-  EXPECT_EQ(LoadError(*map, path), "Unknown Run-Time error : 006");
+  try {
+    map->LoadMap(path);
+    ADD_FAILURE() << "the socket was read";
+  } catch (const base::EDeviceInputError& e) {
+    EXPECT_EQ(std::string(e.what()), "Map file \"" + path + "\" is a socket; it is not read");
+  }
   EXPECT_TRUE(FDialogs.Dialogs.empty());
   EXPECT_EQ(map->MapWidth, 0);
   ::close(fd);

@@ -47,19 +47,14 @@ TEST(LoadMapFailure, FailuresNoteTheFileAndTheSystemsReason) {
   widgets::TRecordingDialogBackend dialogs;
   const testing_support::TDialogBackendGuard dialogGuard(dialogs);
   TScratchDir dir;
-  // Reading /proc/self/mem at offset 0 fails; a socket cannot be opened.
-  const std::string socket = dir / "sock";
-  ASSERT_EQ(::mknod(socket.c_str(), S_IFSOCK | 0644, 0), 0);
+  // Reading /proc/self/mem at offset 0 fails.
   struct Case {
     std::string path;
     const char* message;
     std::string note;
   };
-  for (const Case& c :
-       {Case{"/proc/self/mem", "Unknown Run-Time error : 005",
-             "Cannot read map file \"/proc/self/mem\": Input/output error"},
-        Case{socket, "Unknown Run-Time error : 006",
-             "Cannot open map file \"" + socket + "\": No such device or address"}}) {
+  for (const Case& c : {Case{"/proc/self/mem", "Unknown Run-Time error : 005",
+                             "Cannot read map file \"/proc/self/mem\": Input/output error"}}) {
     TMapData map;
     try {
       map.LoadMap(c.path);

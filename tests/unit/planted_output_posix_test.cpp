@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -214,14 +215,18 @@ TEST(PlantedOutput, APipeSwappedInForAnInPlaceRewriteIsRefusedWithoutWaiting) {
   TScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "out.bmp").c_str(), 0600), 0);
   std::string why;
-  EXPECT_EQ(base::OpenOldPictureInPlace(dir / "out.bmp", why), -1);
+  const auto target = base::TOutputTarget::Inspect(dir / "out.bmp");
+  EXPECT_EQ(base::OpenOldPictureInPlace(target, dir / "out.bmp", why), -1);
   EXPECT_EQ(why, "it is not a regular file");
 }
 
 // Where the file system has no unnamed files, the picture is written to a
-// named scratch file first; a run stopped meanwhile removes it.
+// named scratch file first; every signal that would end the run meanwhile
+// removes it first, and so does a write past the file-size limit.
 TEST(PlantedOutput, AScratchFileIsRemovedWhenTheRunIsStopped) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+  for (const int signal : signals) {
     SCOPED_TRACE(::strsignal(signal));
     TScratchDir dir;
     int ready[2];
@@ -229,9 +234,10 @@ TEST(PlantedOutput, AScratchFileIsRemovedWhenTheRunIsStopped) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(ready[0]);
+      ::signal(signal, SIG_DFL);
       base::SetUnnamedFilesForTesting(false);
       base::TOutputFile file(dir / "out.bmp");
-      file.Write(kVictim.data(), kVictim.size());
+      file.Write("BM", 2);
       (void)::write(ready[1], "x", 1);
       for (;;) ::pause();
     }
@@ -239,15 +245,29 @@ TEST(PlantedOutput, AScratchFileIsRemovedWhenTheRunIsStopped) {
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
-    const auto during = Entries(dir.Path());
-    ASSERT_EQ(during.size(), 1u);
-    EXPECT_EQ(during[0].rfind(".out.bmp-", 0), 0u) << during[0];
+    ASSERT_EQ(Entries(dir.Path()).size(), 1u);
     ::kill(pid, signal);
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
     EXPECT_TRUE(Entries(dir.Path()).empty());
   }
+  TScratchDir dir;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    base::SetUnnamedFilesForTesting(false);
+    base::TOutputFile file(dir / "out.bmp");
+    const std::vector<std::uint8_t> big(5000, 7);
+    file.Write(big.data(), big.size());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  EXPECT_TRUE(Entries(dir.Path()).empty());
 }
 
 }  // namespace

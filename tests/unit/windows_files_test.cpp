@@ -145,3 +145,41 @@ TEST(PathsNotAscii, AreReadWrittenAndCompared) {
 }
 
 }  // namespace
+
+namespace {
+
+// The output's folder is held from the clearing until the picture is in
+// place: it cannot be renamed meanwhile, so the picture lands where the path
+// led when it was judged. A named pipe without a server fails at once.
+TEST(HeldOutputFolder, CannotBeRenamedUntilThePictureIsInPlace) {
+  if (!testing_support::WindowsPathSpellings()) GTEST_SKIP() << kNotWindows;
+  const std::string pipe = "\\\\.\\pipe\\kelvane-test-no-server";
+  EXPECT_NO_THROW(base::ClearOutputPath(pipe));
+  EXPECT_THROW(base::TOutputFile file(pipe), base::EFCreateError);
+
+  TScratchDir dir;
+  fs::create_directory(dir / "sub");
+  const std::string out = dir / "sub\\out.bmp";
+  testing_support::WriteOldPicture(out);
+  base::ClearOutputPath(out);
+  std::error_code error;
+  fs::rename(dir / "sub", dir / "moved", error);
+  if (!error) {
+    // Wine renames a folder that is held without delete sharing; the run
+    // then fails rather than write anywhere else.
+    EXPECT_THROW(base::TOutputFile file(out), base::EFCreateError);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"moved"});
+    EXPECT_TRUE(Entries(dir / "moved").empty());
+    GTEST_SKIP() << "this system renames a folder held open without delete sharing (Wine)";
+  }
+  {
+    base::TOutputFile file(out);
+    file.Write("BM", 2);
+    file.Commit();
+  }
+  EXPECT_EQ(Entries(dir / "sub"), std::vector<std::string>{"out.bmp"});
+  fs::rename(dir / "sub", dir / "moved", error);
+  EXPECT_FALSE(error) << "the folder is still held: " << error.message();
+}
+
+}  // namespace
