@@ -19,7 +19,8 @@ namespace base {
 //   marked for deletion from its creation until it is renamed, so that a run
 //   killed at any moment leaves nothing behind either;
 // - a pipe, socket or discarding device at the path or reached through links,
-//   a link to the run's own standard output, and "-" (standard output), are
+//   a link to the run's own standard output, and standard output itself
+//   ("-", "png:-", "bmp:-"), are
 //   written through directly and never replaced; the file written to is the
 //   one that was judged, whatever is at the path by then;
 // - terminals, block devices and other character devices are refused;

@@ -13,7 +13,7 @@ namespace base {
 
 enum class TOutputKind {
   Nothing,           // no entry at the path, or the empty path
-  StandardOutput,    // "-"
+  StandardOutput,    // "-", "png:-", "bmp:-" (IsStandardOutput)
   OldPicture,        // a regular file that holds an old picture (IsOldPictureHead)
   ProtectedPicture,  // an old picture whose owner may not write it: kept
   FileLink,          // a link that dangles or reaches a file that is not a stream:

@@ -98,7 +98,7 @@ bool LinksToDescriptor(std::string path) {
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
-  if (IsStandardStream(path)) {
+  if (IsStandardOutput(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = STDOUT_FILENO;
     return t;

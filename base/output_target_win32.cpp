@@ -99,7 +99,7 @@ HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATI
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
-  if (IsStandardStream(path)) {
+  if (IsStandardOutput(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = 1;
     return t;
