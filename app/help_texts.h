@@ -11,15 +11,22 @@ namespace umain {
 inline constexpr const char* kMapAndPictureLines =
     "  Input Map File      the map to read; - reads it from standard input, which\n"
     "                      must not be a terminal\n"
-    "  Output bitmap file  the picture to write; - writes it to standard output,\n"
-    "                      which must not be a terminal; an old picture there is\n"
-    "                      replaced, any other file is left alone and nothing is\n"
-    "                      written; a name ending in .png (any case) gets a PNG\n"
-    "                      picture\n";
+    "  Output bitmap file  the picture to write, as BMP, or as PNG for a name\n"
+    "                      ending in .png (any case); - and bmp:- write the BMP to\n"
+    "                      standard output, png:- the PNG, and that must not be a\n"
+    "                      terminal; an old picture there is replaced, any other\n"
+    "                      file is left alone and nothing is written; a missing\n"
+    "                      folder is not created\n";
 
-// The closing lines, with the program's name.
+// The closing lines, with the program's name. What a failed run leaves is
+// said here because it surprises: the old picture is gone.
 inline std::string HelpEnd(const std::string& program) {
-  return program + " --help shows this text, " + program +
+  return std::string(
+             "Once the parameters pass, an old picture at the output path is deleted\n"
+             "before the map is read, also when the map is missing (a write-protected one\n"
+             "is kept): a run that fails after that leaves no picture there, never a\n"
+             "stale one to be taken for its result.\n") +
+         program + " --help shows this text, " + program +
          " --version the version. Errors and\n"
          "warnings go to standard error; the exit status is 0 when the picture was\n"
          "written and 1 otherwise.\n";
@@ -40,7 +47,12 @@ inline std::string KelvaneHelp() {
          "  End X               the last column, inclusive; -1 for the last that can be\n"
          "                      drawn (W-2)\n"
          "  End Y               the last row, inclusive; -1 for the last that can be\n"
-         "                      drawn (H-2)\n" +
+         "                      drawn (H-2)\n"
+         "The coordinates are whole numbers: optional leading blanks or tabs and sign,\n"
+         "then decimal digits (017 is 17), or $ or 0x (hexadecimal), % (binary) or &\n"
+         "(octal) and digits of that base, nothing after them: not 1e3, 5.0 or a\n"
+         "trailing blank. A decimal value lies within -2147483648 to 2147483647; a\n"
+         "prefixed one uses all 32 bits, so $FFFFFFFF is -1.\n" +
          HelpEnd("kelvane");
 }
 

@@ -8,22 +8,33 @@
 #include "widgets/application.h"
 
 namespace umain {
+namespace {
+
+// Parameter index converted as an integer. The conversion error quotes only
+// the text, so its note says which parameter that was and what it takes.
+std::int32_t Coordinate(const widgets::TApplication& app, int index, const char* name) {
+  return base::StrToInt(app.ParamStr(index), std::string(name) + " (parameter " +
+                                                 std::to_string(index) +
+                                                 ") must be a whole number such as 0, 17 or -1");
+}
+
+}  // namespace
 
 void KelvaneRun() {
   widgets::TApplication& app = widgets::Application;
   if (AnswerHelpOrVersion("kelvane", KelvaneHelp())) return;
   if (app.ParamCount() < 7) {
     // Nothing else is read, tested or touched.
-    FailRun(WrongNumberText(umap::kKelvaneUsage));
+    FailWrongNumber("kelvane", umap::kKelvaneUsage);
     return;
   }
   const std::string showTrees = app.ParamStr(1);
   const std::string mapPath = app.ParamStr(2);
   const std::string outputPath = app.ParamStr(3);
-  const std::int32_t startX = base::StrToInt(app.ParamStr(4));
-  const std::int32_t startY = base::StrToInt(app.ParamStr(5));
-  std::int32_t endX = base::StrToInt(app.ParamStr(6));
-  std::int32_t endY = base::StrToInt(app.ParamStr(7));
+  const std::int32_t startX = Coordinate(app, 4, "Start X");
+  const std::int32_t startY = Coordinate(app, 5, "Start Y");
+  std::int32_t endX = Coordinate(app, 6, "End X");
+  std::int32_t endY = Coordinate(app, 7, "End Y");
   if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage)) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();

@@ -16,7 +16,7 @@ namespace {
 // Raises an error when the output path reaches the map file, so that clearing
 // the output path can never destroy the map before it is read.
 void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath) {
-  if (base::IsStandardStream(mapPath) || base::IsStandardStream(outputPath)) return;
+  if (base::IsStandardStream(mapPath) || base::IsStandardOutput(outputPath)) return;
   if (base::SameFile(mapPath, outputPath))
     throw base::EOutputIsMapError("Output file \"" + outputPath + "\" is the map file \"" +
                                   mapPath +
@@ -33,6 +33,11 @@ void FailRun(const std::string& text) {
 std::string WrongNumberText(const char* usage) {
   // "paramiters" as it has always been spelt: scripts match this text.
   return std::string("Error: Wrong number of paramiters specified. ") + usage;
+}
+
+void FailWrongNumber(const char* program, const char* usage) {
+  FailRun(WrongNumberText(usage));
+  widgets::ShowNote(std::string("Try '") + program + " --help' for more information.");
 }
 
 bool AnswerHelpOrVersion(const char* program, const std::string& help) {

@@ -12,6 +12,10 @@ void FailRun(const std::string& text);
 // "Error: Wrong number of paramiters specified. " and the usage line.
 std::string WrongNumberText(const char* usage);
 
+// The wrong-number message as a foreseen failure, then the note that points
+// to the help: "Try '<program> --help' for more information."
+void FailWrongNumber(const char* program, const char* usage);
+
 // When the only parameter asks for help (--help, -h) or the version
 // (--version): prints the answer to standard output, marks the run as done
 // and requests termination. True when it did.

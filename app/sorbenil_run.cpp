@@ -18,7 +18,7 @@ void SorbenilRun() {
     // whatever parameters there are, so a missing map is named as well (its
     // message closes at once, as termination is already requested).
     failed = true;
-    FailRun(WrongNumberText(umap::kSorbenilUsage));
+    FailWrongNumber("sorbenil", umap::kSorbenilUsage);
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "base/errors.h"
+#include "base/missing_folder.h"
 #include "base/output_file_shared.h"
 #include "base/output_path.h"
 #include "base/output_target.h"
@@ -37,7 +38,7 @@ int WriteFully(TNativeHandle file, const void* data, std::size_t size) {
 }
 
 std::string Quoted(const std::string& path) {
-  return IsStandardStream(path) ? std::string("standard output") : "\"" + path + "\"";
+  return IsStandardOutput(path) ? std::string("standard output") : "\"" + path + "\"";
 }
 
 std::string ScratchName(const std::string& path) {
@@ -113,7 +114,7 @@ void TOutputFile::FailCreate(int error, const std::string& note) {
   FDone = true;  // nothing left to clean up
   ReleaseOutputFolder();
   EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + SystemErrorText(error));
-  failure.Note = note;
+  failure.Note = note.empty() ? MissingFolderNote(FPath, error) : note;
   throw failure;
 }
 

@@ -22,9 +22,10 @@ namespace base {
 //   marked for deletion from its creation until it is renamed, so that a run
 //   killed at any moment leaves nothing behind either;
 // - a pipe, socket or discarding device at the path or reached through links,
-//   a link to the run's own standard output, and "-" (standard output), are
-//   written through directly and never replaced; the file written to is the
-//   one that was judged, whatever is at the path by then;
+//   a link to the run's own standard output, and standard output itself
+//   ("-", "png:-", "bmp:-"), are written through directly and never
+//   replaced; the file written to is the one that was judged, whatever is at
+//   the path by then;
 // - terminals, block devices and other character devices are refused;
 // - where the folder takes no new file, or lets the file at the path be
 //   written but not replaced (a read-only or sticky folder), an old picture

@@ -13,7 +13,7 @@ namespace base {
 // stopped it (the disk-full code for a write that takes nothing).
 int WriteFully(TNativeHandle file, const void* data, std::size_t size);
 
-// How messages name the output: a path in quotes, "-" as standard output.
+// How messages name the output: a path in quotes, standard output as such.
 std::string Quoted(const std::string& path);
 
 // The scratch name beside path: ".<name>-" and six random letters, in the

@@ -87,7 +87,7 @@ void ClearOutputPath(const std::string& path) {
 }
 
 void RefuseTerminalOutput(const std::string& path) {
-  if (IsStandardStream(path) && IsConsole(TStandardStream::Output))
+  if (IsStandardOutput(path) && IsConsole(TStandardStream::Output))
     throw ETerminalOutputError(
         "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
         "pipe, or "

@@ -15,6 +15,16 @@ inline bool IsStandardStream(const std::string& path) {
   return path == kStandardStream;
 }
 
+// As the output, "png:-" also writes the picture to standard output, as PNG,
+// and "bmp:-" as BMP, as image tools spell them; "-" gets the BMP. Only these
+// exact lower-case spellings: "./png:-" and "PNG:-" are file names, and as the
+// map both are file names too.
+constexpr const char* kPngStandardOutput = "png:-";
+constexpr const char* kBmpStandardOutput = "bmp:-";
+inline bool IsStandardOutput(const std::string& path) {
+  return IsStandardStream(path) || path == kPngStandardOutput || path == kBmpStandardOutput;
+}
+
 TOutputKind ClassifyOutputPath(const std::string& path);
 
 // The message of a link that is not followed: "<path>": the link "<link>"
@@ -38,7 +48,7 @@ void ClearOutputPath(const std::string& path);
 void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target);
 
 // Raises ETerminalOutputError when the picture would go to standard output
-// and that is a terminal.
+// (IsStandardOutput) and that is a terminal.
 void RefuseTerminalOutput(const std::string& path);
 
 }  // namespace base

@@ -15,7 +15,7 @@ struct TWalkedPath;
 
 enum class TOutputKind {
   Nothing,           // no entry at the path, or the empty path
-  StandardOutput,    // "-"
+  StandardOutput,    // "-", "png:-", "bmp:-" (IsStandardOutput)
   OldPicture,        // a regular file that holds an old picture (IsOldPictureHead)
   ProtectedPicture,  // an old picture whose owner may not write it: kept
   FileLink,          // a link that dangles or reaches a file that is not a stream:

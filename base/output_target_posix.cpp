@@ -78,7 +78,7 @@ void ReleaseOutputFolder() noexcept {
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
-  if (IsStandardStream(path)) {
+  if (IsStandardOutput(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = STDOUT_FILENO;
     return t;

@@ -133,7 +133,7 @@ void ReleaseOutputFolder() noexcept {
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
   t.FGivenPath = path;
-  if (IsStandardStream(path)) {
+  if (IsStandardOutput(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = 1;
     return t;

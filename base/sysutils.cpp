@@ -1,5 +1,7 @@
 #include "base/sysutils.h"
 
+#include <optional>
+
 #include "base/errors.h"
 
 namespace base {
@@ -12,12 +14,9 @@ int DigitValue(char c) {
   return 99;
 }
 
-}  // namespace
-
-std::int32_t StrToInt(const std::string& text) {
-  auto invalid = [&text]() {
-    return base::EConvertError("\"" + text + "\" is an invalid integer");
-  };
+// The value of text as StrToInt reads it; nothing for text that is not an
+// integer.
+std::optional<std::int32_t> ParseInt(const std::string& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -34,7 +33,7 @@ std::int32_t StrToInt(const std::string& text) {
   } else if (i < n && text[i] == '&') {
     base = 8, ++i;
   }
-  if (i == n) throw invalid();
+  if (i == n) return std::nullopt;
 
   // A prefixed value may use all 32 bits; a decimal one must fit the signed range.
   const std::uint64_t limit =
@@ -42,13 +41,31 @@ std::int32_t StrToInt(const std::string& text) {
   std::uint64_t value = 0;
   for (; i < n; ++i) {
     const int d = DigitValue(text[i]);
-    if (d >= base) throw invalid();
+    if (d >= base) return std::nullopt;
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-    if (value > limit) throw invalid();
+    if (value > limit) return std::nullopt;
   }
   auto bits = static_cast<std::uint32_t>(value);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
+}
+
+EConvertError InvalidInteger(const std::string& text) {
+  return EConvertError("\"" + text + "\" is an invalid integer");
+}
+
+}  // namespace
+
+std::int32_t StrToInt(const std::string& text) {
+  const std::optional<std::int32_t> value = ParseInt(text);
+  if (!value) throw InvalidInteger(text);
+  return *value;
+}
+
+std::int32_t StrToInt(const std::string& text, const std::string& note) {
+  const std::optional<std::int32_t> value = ParseInt(text);
+  if (!value) RaiseWithNote(InvalidInteger(text), note);
+  return *value;
 }
 
 }  // namespace base

@@ -13,6 +13,9 @@ namespace base {
 // A decimal value must fit 32 signed bits; a prefixed one may use all 32 bits
 // and is taken as signed. Raises EConvertError "\"<text>\" is an invalid integer".
 std::int32_t StrToInt(const std::string& text);
+// As StrToInt; the conversion error carries note as its line of detail, for
+// a reader who needs to know which text it was and what would do.
+std::int32_t StrToInt(const std::string& text, const std::string& note);
 
 // True for an existing entry that is not a folder; the empty path names none.
 // "-", standard input, always exists.

@@ -1,5 +1,6 @@
 #include "imaging/picture_file.h"
 
+#include "base/output_path.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/png_writer.h"
 
@@ -18,7 +19,7 @@ bool NamesPngFile(const std::string& path) {
 }
 
 void WritePictureFile(const TBitmap& bitmap, const std::string& path) {
-  if (NamesPngFile(path))
+  if (NamesPngFile(path) || path == base::kPngStandardOutput)
     WritePngFile(bitmap, path);
   else
     WriteBmpFile(bitmap, path);

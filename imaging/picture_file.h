@@ -10,7 +10,8 @@ class TBitmap;
 bool NamesPngFile(const std::string& path);
 
 // Writes bitmap to path as a PNG file when the name says so, and as a BMP
-// file otherwise (standard output, "-", included).
+// file otherwise; of the spellings of standard output, "png:-" gets the PNG,
+// "-" and "bmp:-" the BMP.
 void WritePictureFile(const TBitmap& bitmap, const std::string& path);
 
 }  // namespace imaging

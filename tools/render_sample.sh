@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages it lacks, builds both programs (the release
-# preset, build/release) and renders the sample map with each into out/:
-#   out/sample-kelvane.bmp   the whole map at 16 x 16 pixels per cell, with trees
-#   out/sample-sorbenil.bmp  the minimap, one pixel per cell
+# preset, build/release) and renders a map with each into out/, naming the
+# pictures after the map (NAME is its file name without .map):
+#   out/NAME-kelvane.bmp   the whole map at 16 x 16 pixels per cell, with trees
+#   out/NAME-sorbenil.bmp  the minimap, one pixel per cell
 #
 #   tools/render_sample.sh [--png] [MAP]
 #
 # --png also has both programs write PNG pictures of the same map next to the
-# BMP files (out/sample-kelvane.png, out/sample-sorbenil.png).
-# MAP defaults to examples/sample.map.
+# BMP files (out/NAME-kelvane.png, out/NAME-sorbenil.png).
+# MAP defaults to examples/sample.map, so NAME to sample. Earlier pictures of
+# the same NAME (out/NAME-kelvane.* and out/NAME-sorbenil.*) are removed
+# first, so that only this run's pictures stand there as a pair.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,9 +39,16 @@ cmake --preset release
 cmake --build --preset release --target kelvane sorbenil
 
 bin=build/release/bin
+name=$(basename -- "$map")
+name=${name%.map}
+kelvane_out=out/$name-kelvane
+sorbenil_out=out/$name-sorbenil
 mkdir -p out
-"$bin/kelvane" Y "$map" out/sample-kelvane.bmp 0 0 -1 -1
-"$bin/sorbenil" "$map" out/sample-sorbenil.bmp
+# A picture left by an earlier run (a PNG of another map of this name, say)
+# must not stand beside this run's as if it belonged to them.
+rm -f -- "$kelvane_out".* "$sorbenil_out".*
+"$bin/kelvane" Y "$map" "$kelvane_out.bmp" 0 0 -1 -1
+"$bin/sorbenil" "$map" "$sorbenil_out.bmp"
 
 # width and height from the BMP header (bytes 18..25, little-endian)
 size_of() {
@@ -49,14 +59,14 @@ size_of() {
 }
 
 if ((png)); then
-  "$bin/kelvane" Y "$map" out/sample-kelvane.png 0 0 -1 -1
-  "$bin/sorbenil" "$map" out/sample-sorbenil.png
+  "$bin/kelvane" Y "$map" "$kelvane_out.png" 0 0 -1 -1
+  "$bin/sorbenil" "$map" "$sorbenil_out.png"
 fi
 
 echo
 echo "Pictures of $map:"
-echo "  $root/out/sample-kelvane.bmp   ($(size_of out/sample-kelvane.bmp), the whole map with trees)"
-echo "  $root/out/sample-sorbenil.bmp  ($(size_of out/sample-sorbenil.bmp), the minimap)"
+echo "  $root/$kelvane_out.bmp   ($(size_of "$kelvane_out.bmp"), the whole map with trees)"
+echo "  $root/$sorbenil_out.bmp  ($(size_of "$sorbenil_out.bmp"), the minimap)"
 if ((png)); then
-  echo "  $root/out/sample-kelvane.png and $root/out/sample-sorbenil.png (the same pictures as PNG)"
+  echo "  $root/$kelvane_out.png and $root/$sorbenil_out.png (the same pictures as PNG)"
 fi

@@ -485,6 +485,12 @@ std::string CannotWrite(const std::string& out, const std::string& reason) {
 std::string Invalid(const std::string& text) {
   return "\"" + text + "\" is an invalid integer";
 }
+// The note after it: which coordinate parameter (4 to 7) the text was.
+std::string NotAWholeNumber(std::size_t parameter) {
+  static const char* const kNames[] = {"Start X", "Start Y", "End X", "End Y"};
+  return std::string(kNames[parameter - 4]) + " (parameter " + std::to_string(parameter) +
+         ") must be a whole number such as 0, 17 or -1";
+}
 
 // A 20 x 12 map with trees in some cells.
 Bytes ForestMap() {
@@ -728,7 +734,8 @@ std::vector<HostileCase> PathCases() {
         cannot("OutputIsDevFull", "full", CannotWrite("full", "No space left on device"))
             .WithDevice("full", TDevice::Full));
     cases.push_back(cannot("OutputInAMissingFolder", "no/out.bmp",
-                           CannotCreate("no/out.bmp", "No such file or directory")));
+                           CannotCreate("no/out.bmp", "No such file or directory"))
+                        .Notes("the folder \"no\" does not exist"));
     cases.push_back(cannot("OutputInsideAFile", "out.bmp/x.bmp",
                            CannotCreate("out.bmp/x.bmp", "Not a directory")));
     cases.push_back(cannot("OutputInsideTheMap", "m.map/x.bmp",
@@ -736,7 +743,8 @@ std::vector<HostileCase> PathCases() {
     cases.push_back(cannot("OutputTrailingSlashOnAFile", "out.bmp/",
                            CannotCreate("out.bmp/", "Not a directory")));
     cases.push_back(cannot("OutputTrailingSlashOnNothing", "new/",
-                           CannotCreate("new/", "No such file or directory")));
+                           CannotCreate("new/", "No such file or directory"))
+                        .Notes("the folder \"new\" does not exist"));
     cases.push_back(cannot("OutputPathEmpty", "", CannotCreate("", "No such file or directory")));
     cases.push_back(cannot("OutputPathOver4096", kDeep + "/out.bmp",
                            CannotCreate(kDeep + "/out.bmp", "File name too long"))
@@ -903,7 +911,8 @@ std::vector<HostileCase> CoordinateCases() {
   };
   for (const auto& [name, text] : malformed)
     cases.push_back(KelvaneOn("Malformed" + name, {"Y", "m.map", "out.bmp", text, "0", "4", "3"})
-                        .Fails(Invalid(text)));
+                        .Fails(Invalid(text))
+                        .Notes(NotAWholeNumber(4)));
   // Each coordinate parameter is converted the same way.
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"Empty", ""}, {"Letters", "abc"}, {"TooLarge", "2147483648"}, {"TrailingBlank", "1 "}})
@@ -911,14 +920,17 @@ std::vector<HostileCase> CoordinateCases() {
       std::vector<std::string> args = {"Y", "m.map", "out.bmp", "0", "0", "4", "3"};
       args[at] = text;
       cases.push_back(KelvaneOn("Malformed" + name + "AsParameter" + std::to_string(at + 1), args)
-                          .Fails(Invalid(text)));
+                          .Fails(Invalid(text))
+                          .Notes(NotAWholeNumber(at + 1)));
     }
   cases.push_back(
       KelvaneOn("FirstMalformedIsReported", {"Y", "m.map", "out.bmp", "0", "x", "4", "y"})
-          .Fails(Invalid("x")));
+          .Fails(Invalid("x"))
+          .Notes(NotAWholeNumber(5)));
   cases.push_back(
       KelvaneOn("MalformedWithTheMapMissing", {"Y", "none.map", "out.bmp", "0", "0", "4", "z"})
-          .Fails(Invalid("z")));
+          .Fails(Invalid("z"))
+          .Notes(NotAWholeNumber(7)));
 
   // Show-trees texts that are not Y or y draw no trees.
   for (const auto& [name, text] :

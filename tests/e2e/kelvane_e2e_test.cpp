@@ -27,8 +27,8 @@ using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
 const std::string& kUsage = testing_support::kKelvaneUsage;
-const std::string kWrongNumber =
-    "kelvane: Error: Wrong number of paramiters specified. " + kUsage + "\n";
+const std::string kWrongNumber = "kelvane: Error: Wrong number of paramiters specified. " + kUsage +
+                                 "\nkelvane: Try 'kelvane --help' for more information.\n";
 const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range. " + kUsage + "\n";
 std::string Missing(const std::string& path) {
   return "kelvane: Error: Map file " + path + " does not exist. " + kUsage + "\n";
@@ -100,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ConversionBeforeTheMapTest",
              {"Y", "none.map", "out.bmp", "0", "abc", "4", "3"},
              [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
-             "kelvane: \"abc\" is an invalid integer\n",
+             "kelvane: \"abc\" is an invalid integer\n"
+             "kelvane: Start Y (parameter 5) must be a whole number such as 0, 17 or -1\n",
+             1,
+             {{"out.bmp", After::Old}}},
+        Case{"ExponentIsNoWholeNumber",
+             {"Y", "m.map", "out.bmp", "1e3", "0", "-1", "-1"},
+             MapAndOld,
+             "kelvane: \"1e3\" is an invalid integer\n"
+             "kelvane: Start X (parameter 4) must be a whole number such as 0, 17 or -1\n",
              1,
              {{"out.bmp", After::Old}}},
         Case{"MissingMapDeletesTheOutput",
@@ -161,9 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
              {"Y", "m.map", "no/out.bmp", "0", "0", "4", "3"},
              MapAndOld,
              "kelvane: Unable to create file \"no/out.bmp\": " +
-                 testing_support::SystemReason(base::TFailure::NoSuchFolder) + "\n",
+                 testing_support::SystemReason(base::TFailure::NoSuchFolder) +
+                 "\nkelvane: the folder \"no\" does not exist\n",
              1,
              {{"out.bmp", After::Old}}},
+        // Folders are never made: the note names the folder the picture goes in.
+        Case{"OutputInTwoMissingFolders",
+             {"Y", "m.map", "new/dir/out.png", "0", "0", "4", "3"},
+             MapAndOld,
+             "kelvane: Unable to create file \"new/dir/out.png\": " +
+                 testing_support::SystemReason(base::TFailure::NoSuchFolder) +
+                 "\nkelvane: the folder \"new/dir\" does not exist\n",
+             1,
+             {{"out.bmp", After::Old}, {"new", After::Absent}}},
         Case{"MapTooLarge",
              {"Y", "m.map", "out.bmp", "0", "0", "4", "3"},
              [](const TScratchDir& d) {

@@ -98,9 +98,9 @@ TEST(PngOutput, FailsWithTheTextsOfTheBmp) {
   for (const char* name : {"no/out.png", "no/out.bmp"}) {
     const auto result = RunProgram(SORBENIL_PATH, {kSample, name}, dir.Path().string());
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Stderr,
-              "sorbenil: Unable to create file \"" + std::string(name) +
-                  "\": " + testing_support::SystemReason(base::TFailure::NoSuchFolder) + "\n");
+    EXPECT_EQ(result.Stderr, "sorbenil: Unable to create file \"" + std::string(name) + "\": " +
+                                 testing_support::SystemReason(base::TFailure::NoSuchFolder) +
+                                 "\nsorbenil: the folder \"no\" does not exist\n");
   }
 }
 

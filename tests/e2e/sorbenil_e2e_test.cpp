@@ -30,8 +30,10 @@ using testing_support::WriteOldPicture;
 constexpr const char* kNoLinks = "symbolic links cannot be made here";
 
 const std::string& kUsage = testing_support::kSorbenilUsage;
-const std::string kWrongNumber =
-    "sorbenil: Error: Wrong number of paramiters specified. " + kUsage + "\n";
+// The note to the help comes right after the message, before any other.
+const std::string kWrongNumber = "sorbenil: Error: Wrong number of paramiters specified. " +
+                                 kUsage +
+                                 "\nsorbenil: Try 'sorbenil --help' for more information.\n";
 std::string Missing(const std::string& path) {
   return "sorbenil: Error: Map file " + path + " does not exist. " + kUsage + "\n";
 }
@@ -152,9 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
              {"m.map", "no/out.bmp"},
              MakeMap,
              "sorbenil: Unable to create file \"no/out.bmp\": " +
-                 testing_support::SystemReason(base::TFailure::NoSuchFolder) + "\n",
+                 testing_support::SystemReason(base::TFailure::NoSuchFolder) +
+                 "\nsorbenil: the folder \"no\" does not exist\n",
              1,
-             {}},
+             {{"no", After::Absent}}},
         Case{"OutputIsAFolder",
              {"m.map", "sub"},
              [](const TScratchDir& d) { MakeMap(d), fs::create_directory(d / "sub"); },

@@ -94,6 +94,39 @@ TEST_P(EachProgramOnPosix, ALinkToAStandardOutputThatIsATerminalIsRefused) {
   EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
 }
 
+// Only "png:-" and "bmp:-" exactly are standard output: any other spelling
+// is a file of that name, PNG only for a name ending in .png; and as the map
+// both are file names. (On Windows a colon in a name is not a file's.)
+TEST_P(EachProgramOnPosix, OtherSpellingsOfPngDashAreFileNames) {
+  const TProgram& p = *GetParam();
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  for (const char* out : {"./png:-", "png:x", "PNG:-", "bmp:x", "png:-.png"}) {
+    SCOPED_TRACE(out);
+    const auto r = RunWithStreams(p.Path, p.Args("m.map", out), dir.Path());
+    EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "");
+    const fs::path written = dir / out;
+    const std::string bytes = Text(ReadFileBytes(written));
+    if (written.extension() == ".png")
+      EXPECT_EQ(bytes.substr(0, 4), "\x89PNG");
+    else
+      EXPECT_TRUE(bytes == reference) << "not the BMP picture";
+    fs::remove(written);
+  }
+  for (const char* map : {"png:-", "bmp:-"}) {
+    SCOPED_TRACE(map);
+    fs::copy_file(dir / "m.map", dir / map);
+    const auto r = RunWithStreams(p.Path, p.Args(map, "out.bmp"), dir.Path());
+    EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+    EXPECT_TRUE(Text(ReadFileBytes(dir / "out.bmp")) == reference);
+    fs::remove(dir / "out.bmp");
+    fs::remove(dir / map);
+  }
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+}
+
 // A map the user may not read keeps the reader's short message, and a note
 // names the file and the system's reason. Root reads any file, so as root the
 // run is made as an ordinary user.

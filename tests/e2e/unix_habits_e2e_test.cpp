@@ -1,6 +1,6 @@
 // The programs among ordinary command-line habits: swapped arguments, "-"
-// for the standard streams, help and version, a kill half-way. Those of
-// POSIX alone are in unix_habits_e2e_posix_test.cpp.
+// (and "png:-", "bmp:-") for the standard streams, help and version, a kill
+// half-way. Those of POSIX alone are in unix_habits_e2e_posix_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "support/expected_texts.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
 
 namespace {
@@ -120,23 +121,62 @@ TEST_P(EachProgram, DashMeansTheStandardStreams) {
   }
 }
 
-// A picture is never written to a terminal (on Windows: a console).
-TEST_P(EachProgram, ATerminalIsRefused) {
+// "png:-" writes the PNG picture to standard output and "bmp:-" the BMP, each
+// with the pixels a file gets, whether the map is named or comes through
+// standard input.
+TEST_P(EachProgram, PngAndBmpSpellingsOfStandardOutput) {
   const TProgram& p = *GetParam();
   TScratchDir dir;
   NumberedMap(9, 7).WriteTo(dir / "m.map");
-  TStreamsRun run;
-  run.StdoutIsTerminal = true;
-  const auto r = RunWithStreams(p.Path, p.Args("m.map", "-"), dir.Path(), run);
-  if (r.NoTerminal) GTEST_SKIP() << "no terminal can be had here (is /dev/pts mounted?)";
-  EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(
-      r.Stderr,
-      Line(p,
-           "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
-           "pipe, or name an output file)"));
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+  const std::string mapBytes = Text(ReadFileBytes(dir / "m.map"));
+  const std::string reference = ReferencePicture(p, dir, "m.map");
+  const testing_support::TPicture pixels =
+      testing_support::DecodePicture({reference.begin(), reference.end()});
+  ASSERT_TRUE(pixels.Valid);
+
+  struct Case {
+    std::string map, out;
+  };
+  for (const Case& c : {Case{"m.map", "png:-"}, Case{"-", "png:-"}, Case{"m.map", "bmp:-"}}) {
+    SCOPED_TRACE(c.map + " " + c.out);
+    TStreamsRun run;
+    run.Stdin = mapBytes;
+    const auto r = RunWithStreams(p.Path, p.Args(c.map, c.out), dir.Path(), run);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+    if (c.out == "bmp:-") {
+      EXPECT_TRUE(r.Stdout == reference) << "standard output is not the BMP picture";
+      continue;
+    }
+    const auto png = testing_support::DecodePng({r.Stdout.begin(), r.Stdout.end()});
+    ASSERT_EQ(png.Problem, "");
+    EXPECT_EQ(png.Picture.Width, pixels.Width);
+    EXPECT_EQ(png.Picture.Height, pixels.Height);
+    EXPECT_TRUE(png.Picture.Pixels == pixels.Pixels) << "the pixels differ";
+  }
+}
+
+// A picture is never written to a terminal (on Windows: a console), in any
+// spelling of standard output.
+TEST_P(EachProgram, ATerminalIsRefused) {
+  const TProgram& p = *GetParam();
+  for (const char* out : {"-", "png:-", "bmp:-"}) {
+    SCOPED_TRACE(out);
+    TScratchDir dir;
+    NumberedMap(9, 7).WriteTo(dir / "m.map");
+    TStreamsRun run;
+    run.StdoutIsTerminal = true;
+    const auto r = RunWithStreams(p.Path, p.Args("m.map", out), dir.Path(), run);
+    if (r.NoTerminal) GTEST_SKIP() << "no terminal can be had here (is /dev/pts mounted?)";
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(r.Stderr,
+              Line(p,
+                   "Standard output is a terminal; no picture is written to it (redirect it to a "
+                   "file or a pipe, or name an output file)"));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
+  }
 }
 
 // A map is never read from a terminal: "-" there is refused before anything
@@ -198,7 +238,8 @@ TEST_P(EachProgram, HelpAndVersion) {
   EXPECT_EQ(two.Stdout, "");
   const std::string expected =
       p.Name == std::string("kelvane")
-          ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage)
+          ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage) +
+                Line(p, "Try 'kelvane --help' for more information.")
           : Line(p, "Error: Map file --help does not exist. " + p.Usage);
   EXPECT_EQ(two.Stderr, expected);
   EXPECT_TRUE(Entries(dir.Path()).empty());

@@ -10,6 +10,7 @@ namespace testing_support {
 
 // A 24-bit bottom-up BMP file read back for checking: Valid is false unless
 // both headers hold what the writer must put there and the size adds up.
+// DecodePicture reads the bytes of one, ReadPicture a file.
 struct TPicture {
   bool Valid = false;
   int Width = 0;
@@ -19,8 +20,7 @@ struct TPicture {
   std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
-inline TPicture ReadPicture(const std::filesystem::path& path) {
-  const auto b = ReadFileBytes(path);
+inline TPicture DecodePicture(const std::vector<std::uint8_t>& b) {
   auto u32 = [&b](std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
   };
@@ -47,6 +47,10 @@ inline TPicture ReadPicture(const std::filesystem::path& path) {
   }
   p.Valid = true;
   return p;
+}
+
+inline TPicture ReadPicture(const std::filesystem::path& path) {
+  return DecodePicture(ReadFileBytes(path));
 }
 
 }  // namespace testing_support

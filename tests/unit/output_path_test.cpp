@@ -149,7 +149,11 @@ TEST(OutputPath, KindsAndClearing) {
 }
 
 TEST(OutputPath, DashIsStandardOutputAndNeverCleared) {
-  EXPECT_EQ(base::ClassifyOutputPath("-"), TOutputKind::StandardOutput);
+  for (const char* spelling : {"-", "png:-", "bmp:-"})
+    EXPECT_EQ(base::ClassifyOutputPath(spelling), TOutputKind::StandardOutput) << spelling;
+  for (const char* name : {"PNG:-", "./png:-", "png:- ", "png:"})
+    EXPECT_FALSE(base::IsStandardOutput(name)) << name;
+  EXPECT_FALSE(base::IsStandardStream("png:-")) << "as the map, png:- is a file name";
   EXPECT_EQ(base::ClassifyOutputPath(""), TOutputKind::Nothing);
   TScratchDir dir;
   WriteBytes(dir / "-", "BM");

@@ -56,4 +56,7 @@ run "kelvane, map from the console" "kelvane: $input" "$bin/kelvane.exe" Y - old
 run "sorbenil, map from the console" "sorbenil: $input" "$bin/sorbenil.exe" - old.bmp
 run "kelvane, picture to the console" "kelvane: $output" "$bin/kelvane.exe" Y m.map - 0 0 -1 -1
 run "sorbenil, picture to the console" "sorbenil: $output" "$bin/sorbenil.exe" m.map -
+# The other spellings of standard output are refused alike.
+run "kelvane, PNG picture to the console" "kelvane: $output" "$bin/kelvane.exe" Y m.map png:- 0 0 -1 -1
+run "sorbenil, BMP picture to the console" "sorbenil: $output" "$bin/sorbenil.exe" m.map bmp:-
 [ "$failures" -eq 0 ]

@@ -565,15 +565,21 @@ def generate(width, height, seed, fraction=None):
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("output", help="map file to write; - writes it to standard output")
-    ap.add_argument("--width", type=int, default=200, help="columns (3..220)")
-    ap.add_argument("--height", type=int, default=200, help="rows (3..220)")
-    ap.add_argument("--seed", type=int, default=1, help="random seed")
+    # Every option's help ends with its default, so --help alone tells what
+    # a bare run makes.
+    ap.add_argument("--width", type=int, default=200,
+                    help="columns (3..220; default %(default)s)")
+    ap.add_argument("--height", type=int, default=200,
+                    help="rows (3..220; default %(default)s)")
+    ap.add_argument("--seed", type=int, default=1,
+                    help="random seed (default %(default)s)")
     ap.add_argument("--tree-fraction", type=float, default=None,
                     metavar="F",
                     help="put trees on exactly this fraction (0..1) of the "
-                         "drawn cells instead of the natural amount")
+                         "drawn cells (default: the natural amount)")
     ap.add_argument("--force", action="store_true",
-                    help="replace a file already at OUTPUT")
+                    help="replace a file already at OUTPUT (default: keep it "
+                         "and write nothing)")
     args = ap.parse_args(argv)
     for name in ("width", "height"):
         v = getattr(args, name)

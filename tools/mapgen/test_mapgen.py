@@ -113,6 +113,24 @@ class CommandLine(unittest.TestCase):
         return subprocess.run([sys.executable, os.path.join(HERE, "mapgen.py")] + list(args),
                               **options)
 
+    def test_help_shows_the_defaults_a_bare_run_uses(self):
+        r = self.run_tool("--help")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        help_text = " ".join(r.stdout.split())
+        for option, default in [("--width WIDTH", "default 200"),
+                                ("--height HEIGHT", "default 200"),
+                                ("--seed SEED", "default 1"),
+                                ("--tree-fraction F", "default: the natural amount"),
+                                ("--force", "default: keep it")]:
+            with self.subTest(option):
+                after = help_text[help_text.rindex(option):]
+                self.assertIn(default, after.split(" --")[0])
+        # What the help says is what a run without options makes.
+        with tempfile.TemporaryDirectory() as d:
+            r = self.run_tool("-", cwd=d, text=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, mapgen.generate(200, 200, seed=1))
+
     def test_refused_options(self):
         with tempfile.TemporaryDirectory() as d:
             out = os.path.join(d, "m.map")
