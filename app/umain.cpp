@@ -4,7 +4,9 @@
 
 #include "app/form_stream.h"
 #include "base/resources.h"
+#include "imaging/image_list.h"
 #include "widgets/application.h"
+#include "widgets/timer.h"
 
 namespace umain {
 namespace {
@@ -21,8 +23,6 @@ TRun gRun = nullptr;
 }();
 
 }  // namespace
-
-TfrmKelvane* frmKelvane = nullptr;
 
 TfrmKelvane::TfrmKelvane() : TForm("TfrmKelvane") {
   frmKelvane = this;

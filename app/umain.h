@@ -1,8 +1,15 @@
 #pragma once
 
-#include "imaging/image_list.h"
 #include "widgets/forms.h"
-#include "widgets/timer.h"
+
+// The form holds pointers to its components alone; their classes are
+// declared where they are used.
+namespace imaging {
+class TImageList;
+}
+namespace widgets {
+class TTimer;
+}
 
 // Unit umain: the program's one form, its timer handler and the runs.
 namespace umain {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "fuzz/forgotten_dialogs.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/reused_map.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "widgets/dialogs.h"
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool refused =
       width > umap::kMaxColumns || height > umap::kMaxRows || (width == 0 && height > 0);
 
-  auto map = std::make_unique<umap::TMapData>();
+  static fuzzing::TReusedMap reused;
+  const fuzzing::TReusedMap::TForInput map(reused, data, size);
   try {
     map->LoadMap(file.Path());
   } catch (const umap::EMapSizeError&) {

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "fuzz/forgotten_dialogs.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/reused_map.h"
 #include "imaging/bitmap.h"
 #include "imaging/image_list.h"
 #include "map/umap.h"
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fuzzing::TDialogsForgotten forgotten(gDialogs);
   widgets::ResetTermination();
-  auto map = std::make_unique<umap::TMapData>();
+  static fuzzing::TReusedMap reused;
+  const fuzzing::TReusedMap::TForInput map(reused, data + kRectangleBytes, size - kRectangleBytes);
   try {
     map->LoadMap(file.Path());
   } catch (const base::Exception&) {

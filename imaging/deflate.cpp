@@ -247,57 +247,62 @@ constexpr std::uint32_t MatchToken(std::uint32_t length, std::uint32_t distance)
 
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr int kCodeLengthSymbols = 19;
 
-}  // namespace
-
-struct TDeflater::TState {
-  std::vector<std::uint32_t> Head = std::vector<std::uint32_t>(std::size_t{1} << kHashBits);
-  std::vector<std::uint32_t> Prev = std::vector<std::uint32_t>(kWindow);
-  std::vector<std::uint32_t> Tokens = std::vector<std::uint32_t>(kBlockTokens);
-  std::size_t TokenCount = 0;
-  std::array<std::uint32_t, kLiteralSymbols> LiteralFreq{};
-  std::array<std::uint32_t, kDistanceSymbols> DistanceFreq{};
-
-  void CompressPart(const std::uint8_t* window, std::size_t begin, std::size_t end, bool last,
-                    TBitWriter& writer, std::vector<std::uint8_t>& out);
-  void WriteBlock(const std::uint8_t* raw, std::size_t rawSize, bool final, TBitWriter& writer,
-                  std::vector<std::uint8_t>& out);
+// The symbol counts one block gathers as its tokens are made.
+struct TBlockFrequencies {
+  std::array<std::uint32_t, kLiteralSymbols> Literal{};
+  std::array<std::uint32_t, kDistanceSymbols> Distance{};
 };
 
-TDeflater::TDeflater() : F(std::make_unique<TState>()) {}
-TDeflater::~TDeflater() = default;
+// A block's two codes, and how many lengths of each its header sends: all
+// up to the last one in use, but at least 257 literals and one distance.
+struct TBlockCodeLengths {
+  std::array<std::uint8_t, kLiteralSymbols> Literal;
+  std::array<std::uint8_t, kDistanceSymbols> Distance;
+  int LiteralCount = kLiteralSymbols;
+  int DistanceCount = kDistanceSymbols;
+};
 
-// Writes the tokens gathered as one block: with Huffman codes of their own,
-// or stored where that is shorter (data that does not compress).
-void TDeflater::TState::WriteBlock(const std::uint8_t* raw, std::size_t rawSize, bool final,
-                                   TBitWriter& writer, std::vector<std::uint8_t>& out) {
-  LiteralFreq[kEndOfBlock] = 1;
-  // Both sets of code lengths, one after the other as the block header
-  // gives them.
+TBlockCodeLengths BlockCodeLengths(const TBlockFrequencies& freq) {
+  TBlockCodeLengths lengths;
+  BuildCodeLengths(freq.Literal.data(), kLiteralSymbols, kMaxCodeBits, lengths.Literal.data());
+  BuildCodeLengths(freq.Distance.data(), kDistanceSymbols, kMaxCodeBits, lengths.Distance.data());
+  while (lengths.LiteralCount > 257 && lengths.Literal[lengths.LiteralCount - 1] == 0)
+    --lengths.LiteralCount;
+  while (lengths.DistanceCount > 1 && lengths.Distance[lengths.DistanceCount - 1] == 0)
+    --lengths.DistanceCount;
+  return lengths;
+}
+
+// The lengths the header sends, literals then distances as one sequence,
+// run-length coded: 16 repeats the last length 3 ... 6 times, 17 and 18 give
+// 3 ... 10 and 11 ... 138 zeros. The symbols get a code of their own, of at
+// most 7 bits, sent in kCodeLengthOrder up to the last one in use (at least 4).
+struct TCodeLengthRuns {
+  std::array<std::uint8_t, kLiteralSymbols + kDistanceSymbols> Symbol, Extra;
+  int Count = 0;
+  std::array<std::uint8_t, kCodeLengthSymbols> Lengths;
+  int LengthCount = kCodeLengthSymbols;
+};
+
+constexpr unsigned RunExtraBits(int symbol) {
+  return symbol == 16 ? 2 : symbol == 17 ? 3 : symbol == 18 ? 7 : 0;
+}
+
+TCodeLengthRuns RunLengthCode(const TBlockCodeLengths& code) {
   std::array<std::uint8_t, kLiteralSymbols + kDistanceSymbols> lengths;
-  std::uint8_t* const literalLengths = lengths.data();
-  std::array<std::uint8_t, kDistanceSymbols> distanceLengths;
-  BuildCodeLengths(LiteralFreq.data(), kLiteralSymbols, kMaxCodeBits, literalLengths);
-  BuildCodeLengths(DistanceFreq.data(), kDistanceSymbols, kMaxCodeBits, distanceLengths.data());
-  int literalCount = kLiteralSymbols;
-  while (literalCount > 257 && literalLengths[literalCount - 1] == 0) --literalCount;
-  int distanceCount = kDistanceSymbols;
-  while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
-  std::array<std::uint8_t, kLiteralSymbols> literalLengthsKept;
-  std::memcpy(literalLengthsKept.data(), literalLengths, kLiteralSymbols);
-  std::memcpy(literalLengths + literalCount, distanceLengths.data(),
-              static_cast<std::size_t>(distanceCount));
-  const int total = literalCount + distanceCount;
+  std::memcpy(lengths.data(), code.Literal.data(), static_cast<std::size_t>(code.LiteralCount));
+  std::memcpy(lengths.data() + code.LiteralCount, code.Distance.data(),
+              static_cast<std::size_t>(code.DistanceCount));
+  const int total = code.LiteralCount + code.DistanceCount;
 
-  // The lengths run-length coded: 16 repeats the last length 3 ... 6 times,
-  // 17 and 18 give 3 ... 10 and 11 ... 138 zeros.
-  std::array<std::uint8_t, kLiteralSymbols + kDistanceSymbols> rleSymbol, rleExtra;
-  int rleCount = 0;
-  std::array<std::uint32_t, 19> codeLengthFreq{};
+  TCodeLengthRuns runs;
+  std::array<std::uint32_t, kCodeLengthSymbols> freq{};
   auto emit = [&](int symbol, int extra) {
-    rleSymbol[rleCount] = static_cast<std::uint8_t>(symbol);
-    rleExtra[rleCount++] = static_cast<std::uint8_t>(extra);
-    ++codeLengthFreq[symbol];
+    runs.Symbol[runs.Count] = static_cast<std::uint8_t>(symbol);
+    runs.Extra[runs.Count++] = static_cast<std::uint8_t>(extra);
+    ++freq[symbol];
   };
   for (int i = 0; i < total;) {
     const std::uint8_t value = lengths[i];
@@ -317,94 +322,155 @@ void TDeflater::TState::WriteBlock(const std::uint8_t* raw, std::size_t rawSize,
     }
     for (; run > 0; --run) emit(value, 0);
   }
-  std::array<std::uint8_t, 19> codeLengthLengths;
-  BuildCodeLengths(codeLengthFreq.data(), 19, kMaxCodeLengthBits, codeLengthLengths.data());
-  int codeLengthCount = 19;
-  while (codeLengthCount > 4 && codeLengthLengths[kCodeLengthOrder[codeLengthCount - 1]] == 0)
-    --codeLengthCount;
+  BuildCodeLengths(freq.data(), kCodeLengthSymbols, kMaxCodeLengthBits, runs.Lengths.data());
+  while (runs.LengthCount > 4 && runs.Lengths[kCodeLengthOrder[runs.LengthCount - 1]] == 0)
+    --runs.LengthCount;
+  return runs;
+}
 
-  // The block's size in bits with these codes, against storing it.
-  std::uint64_t bits = 3 + 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(codeLengthCount);
-  for (int i = 0; i < rleCount; ++i) {
-    const int s = rleSymbol[i];
-    bits += codeLengthLengths[s] + (s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0);
+// The block's size in bits with these codes: header, code lengths, symbols
+// and their extra bits.
+std::uint64_t HuffmanBlockBits(const TBlockFrequencies& freq, const TBlockCodeLengths& code,
+                               const TCodeLengthRuns& runs) {
+  std::uint64_t bits = 3 + 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(runs.LengthCount);
+  for (int i = 0; i < runs.Count; ++i) {
+    const int s = runs.Symbol[i];
+    bits += runs.Lengths[s] + RunExtraBits(s);
   }
   for (int s = 0; s < kLiteralSymbols; ++s) {
-    bits += std::uint64_t{LiteralFreq[s]} *
-            (literalLengthsKept[s] + (s > kEndOfBlock ? kLengthExtra[s - 257] : 0));
+    bits += std::uint64_t{freq.Literal[s]} *
+            (code.Literal[s] + (s > kEndOfBlock ? kLengthExtra[s - 257] : 0));
   }
   for (int s = 0; s < kDistanceSymbols; ++s)
-    bits += std::uint64_t{DistanceFreq[s]} * (distanceLengths[s] + kDistanceExtra[s]);
-  const std::size_t storedParts = std::max<std::size_t>(1, (rawSize + 65534) / 65535);
-  const std::uint64_t storedBits = 8 * (std::uint64_t{rawSize} + 5 * storedParts) + 7;
+    bits += std::uint64_t{freq.Distance[s]} * (code.Distance[s] + kDistanceExtra[s]);
+  return bits;
+}
 
-  if (storedBits < bits) {
-    writer.Reserve(out, rawSize + 5 * storedParts + 8);
-    std::size_t done = 0;
-    for (std::size_t part = 0; part < storedParts; ++part) {
-      const std::size_t n = std::min<std::size_t>(65535, rawSize - done);
-      writer.Put(final && part + 1 == storedParts ? 1 : 0, 3);
-      writer.AlignToByte();
-      std::uint8_t header[4];
-      base::PutLE16(header, static_cast<std::uint32_t>(n));
-      base::PutLE16(header + 2, static_cast<std::uint32_t>(~n & 0xFFFF));
-      writer.PutBytes(header, 4);
-      writer.PutBytes(raw + done, n);
-      done += n;
+// A stored block holds at most 65535 bytes, so larger ones go as several.
+std::size_t StoredParts(std::size_t rawSize) {
+  return std::max<std::size_t>(1, (rawSize + 65534) / 65535);
+}
+
+// The same bytes stored: each part's 3 header bits, padding to a byte (at
+// most 7 bits, counted once, as the first part's), its length and that
+// length's complement, and the bytes.
+std::uint64_t StoredBlockBits(std::size_t rawSize) {
+  return 8 * (std::uint64_t{rawSize} + 5 * StoredParts(rawSize)) + 7;
+}
+
+void WriteStoredBlock(const std::uint8_t* raw, std::size_t rawSize, bool final, TBitWriter& writer,
+                      std::vector<std::uint8_t>& out) {
+  const std::size_t parts = StoredParts(rawSize);
+  writer.Reserve(out, rawSize + 5 * parts + 8);
+  std::size_t done = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::size_t n = std::min<std::size_t>(65535, rawSize - done);
+    writer.Put(final && part + 1 == parts ? 1 : 0, 3);
+    writer.AlignToByte();
+    std::uint8_t header[4];
+    base::PutLE16(header, static_cast<std::uint32_t>(n));
+    base::PutLE16(header + 2, static_cast<std::uint32_t>(~n & 0xFFFF));
+    writer.PutBytes(header, 4);
+    writer.PutBytes(raw + done, n);
+    done += n;
+  }
+}
+
+// The header of a block with codes of its own: the counts, the code of the
+// code lengths, and the code lengths run-length coded.
+void WriteHuffmanHeader(const TBlockCodeLengths& code, const TCodeLengthRuns& runs, bool final,
+                        TBitWriter& writer) {
+  std::array<std::uint16_t, kCodeLengthSymbols> runCodes;
+  BuildCodes(runs.Lengths.data(), kCodeLengthSymbols, runCodes.data());
+  writer.Put(final ? 1 : 0, 1);
+  writer.Put(2, 2);  // Huffman codes of the block's own
+  writer.Put(static_cast<std::uint32_t>(code.LiteralCount - 257), 5);
+  writer.Put(static_cast<std::uint32_t>(code.DistanceCount - 1), 5);
+  writer.Put(static_cast<std::uint32_t>(runs.LengthCount - 4), 4);
+  for (int i = 0; i < runs.LengthCount; ++i) writer.Put(runs.Lengths[kCodeLengthOrder[i]], 3);
+  for (int i = 0; i < runs.Count; ++i) {
+    const int s = runs.Symbol[i];
+    writer.Put(runCodes[s], runs.Lengths[s]);
+    if (s >= 16) writer.Put(runs.Extra[i], RunExtraBits(s));
+  }
+}
+
+// The block's tokens in its codes, then the end of the block.
+void WriteHuffmanSymbols(const TBlockCodeLengths& code, const std::uint32_t* tokens,
+                         std::size_t tokenCount, TBitWriter& writer) {
+  std::array<std::uint16_t, kLiteralSymbols> literalCodes;
+  BuildCodes(code.Literal.data(), kLiteralSymbols, literalCodes.data());
+  std::array<std::uint16_t, kDistanceSymbols> distanceCodes;
+  BuildCodes(code.Distance.data(), kDistanceSymbols, distanceCodes.data());
+  const std::uint8_t* const literalLengths = code.Literal.data();
+  const std::uint8_t* const distanceLengths = code.Distance.data();
+
+  // Each length's code and extra bits as one value.
+  std::array<std::uint32_t, kMaxMatch + 1> lengthBits;
+  std::array<std::uint8_t, kMaxMatch + 1> lengthBitCount;
+  for (std::uint32_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    const int lengthCode = kLengthCode[length];
+    const int symbol = 257 + lengthCode;
+    lengthBits[length] = literalCodes[symbol] | (length - kLengthBase[lengthCode])
+                                                    << literalLengths[symbol];
+    lengthBitCount[length] =
+        static_cast<std::uint8_t>(literalLengths[symbol] + kLengthExtra[lengthCode]);
+  }
+  // A copy the compiler may keep in registers while bytes are stored.
+  TBitWriter local = writer;
+  for (std::size_t i = 0; i < tokenCount; ++i) {
+    const std::uint32_t token = tokens[i];
+    const std::uint32_t distance = token >> 9;
+    if (distance == 0) {
+      local.Put(literalCodes[token], literalLengths[token]);
+      continue;
     }
+    const std::uint32_t length = token & 511;
+    local.Put(lengthBits[length], lengthBitCount[length]);
+    const int distanceCode = DistanceCode(distance);
+    local.Put(distanceCodes[distanceCode] | (distance - kDistanceBase[distanceCode])
+                                                << distanceLengths[distanceCode],
+              distanceLengths[distanceCode] + kDistanceExtra[distanceCode]);
+  }
+  local.Put(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
+  writer = local;
+}
+
+}  // namespace
+
+struct TDeflater::TState {
+  std::vector<std::uint32_t> Head = std::vector<std::uint32_t>(std::size_t{1} << kHashBits);
+  std::vector<std::uint32_t> Prev = std::vector<std::uint32_t>(kWindow);
+  std::vector<std::uint32_t> Tokens = std::vector<std::uint32_t>(kBlockTokens);
+  std::size_t TokenCount = 0;
+  TBlockFrequencies Freq;
+
+  void CompressPart(const std::uint8_t* window, std::size_t begin, std::size_t end, bool last,
+                    TBitWriter& writer, std::vector<std::uint8_t>& out);
+  void WriteBlock(const std::uint8_t* raw, std::size_t rawSize, bool final, TBitWriter& writer,
+                  std::vector<std::uint8_t>& out);
+};
+
+TDeflater::TDeflater() : F(std::make_unique<TState>()) {}
+TDeflater::~TDeflater() = default;
+
+// Writes the tokens gathered as one block: with Huffman codes of their own,
+// or stored where that is shorter (data that does not compress).
+void TDeflater::TState::WriteBlock(const std::uint8_t* raw, std::size_t rawSize, bool final,
+                                   TBitWriter& writer, std::vector<std::uint8_t>& out) {
+  Freq.Literal[kEndOfBlock] = 1;
+  const TBlockCodeLengths code = BlockCodeLengths(Freq);
+  const TCodeLengthRuns runs = RunLengthCode(code);
+  const std::uint64_t bits = HuffmanBlockBits(Freq, code, runs);
+  if (StoredBlockBits(rawSize) < bits) {
+    WriteStoredBlock(raw, rawSize, final, writer, out);
   } else {
     writer.Reserve(out, static_cast<std::size_t>(bits / 8) + 16);
-    std::array<std::uint16_t, 19> codeLengthCodes;
-    BuildCodes(codeLengthLengths.data(), 19, codeLengthCodes.data());
-    std::array<std::uint16_t, kLiteralSymbols> literalCodes;
-    BuildCodes(literalLengthsKept.data(), kLiteralSymbols, literalCodes.data());
-    std::array<std::uint16_t, kDistanceSymbols> distanceCodes;
-    BuildCodes(distanceLengths.data(), kDistanceSymbols, distanceCodes.data());
-
-    writer.Put(final ? 1 : 0, 1);
-    writer.Put(2, 2);  // Huffman codes of the block's own
-    writer.Put(static_cast<std::uint32_t>(literalCount - 257), 5);
-    writer.Put(static_cast<std::uint32_t>(distanceCount - 1), 5);
-    writer.Put(static_cast<std::uint32_t>(codeLengthCount - 4), 4);
-    for (int i = 0; i < codeLengthCount; ++i) writer.Put(codeLengthLengths[kCodeLengthOrder[i]], 3);
-    for (int i = 0; i < rleCount; ++i) {
-      const int s = rleSymbol[i];
-      writer.Put(codeLengthCodes[s], codeLengthLengths[s]);
-      if (s >= 16) writer.Put(rleExtra[i], s == 16 ? 2 : s == 17 ? 3 : 7);
-    }
-
-    // Each length's code and extra bits as one value.
-    std::array<std::uint32_t, kMaxMatch + 1> lengthBits;
-    std::array<std::uint8_t, kMaxMatch + 1> lengthBitCount;
-    for (std::uint32_t length = kMinMatch; length <= kMaxMatch; ++length) {
-      const int code = kLengthCode[length];
-      const int symbol = 257 + code;
-      lengthBits[length] = literalCodes[symbol] | (length - kLengthBase[code])
-                                                      << literalLengthsKept[symbol];
-      lengthBitCount[length] =
-          static_cast<std::uint8_t>(literalLengthsKept[symbol] + kLengthExtra[code]);
-    }
-    // A copy the compiler may keep in registers while bytes are stored.
-    TBitWriter local = writer;
-    for (std::size_t i = 0; i < TokenCount; ++i) {
-      const std::uint32_t token = Tokens[i];
-      const std::uint32_t distance = token >> 9;
-      if (distance == 0) {
-        local.Put(literalCodes[token], literalLengthsKept[token]);
-        continue;
-      }
-      const std::uint32_t length = token & 511;
-      local.Put(lengthBits[length], lengthBitCount[length]);
-      const int code = DistanceCode(distance);
-      local.Put(distanceCodes[code] | (distance - kDistanceBase[code]) << distanceLengths[code],
-                distanceLengths[code] + kDistanceExtra[code]);
-    }
-    local.Put(literalCodes[kEndOfBlock], literalLengthsKept[kEndOfBlock]);
-    writer = local;
+    WriteHuffmanHeader(code, runs, final, writer);
+    WriteHuffmanSymbols(code, Tokens.data(), TokenCount, writer);
   }
   TokenCount = 0;
-  LiteralFreq.fill(0);
-  DistanceFreq.fill(0);
+  Freq = {};
 }
 
 // Compresses window[begin, end), which may repeat window[0, begin).
@@ -455,8 +521,8 @@ void TDeflater::TState::CompressPart(const std::uint8_t* window, std::size_t beg
     }
     if (bestLength >= kMinMatch) {
       tokens[TokenCount++] = MatchToken(bestLength, bestDistance);
-      ++LiteralFreq[257 + kLengthCode[bestLength]];
-      ++DistanceFreq[DistanceCode(bestDistance)];
+      ++Freq.Literal[257 + kLengthCode[bestLength]];
+      ++Freq.Distance[DistanceCode(bestDistance)];
       if (bestLength <= kInsertLength) {
         const std::size_t stop = std::min(p + bestLength, hashEnd);
         for (std::size_t i = p + 1; i < stop; ++i) insert(i);
@@ -464,7 +530,7 @@ void TDeflater::TState::CompressPart(const std::uint8_t* window, std::size_t beg
       p += bestLength;
     } else {
       tokens[TokenCount++] = *here;
-      ++LiteralFreq[*here];
+      ++Freq.Literal[*here];
       ++p;
     }
     if (TokenCount == kBlockTokens) {

@@ -2,10 +2,12 @@
 
 #include "app/umain.h"
 #include "imaging/bitmap.h"
+#include "imaging/image_list.h"
 
 namespace testing_support {
 
-// Kelvane's form, created once from the stream registered by unit umain.
+// Kelvane's form, created once from the stream registered by unit umain;
+// tests read its image lists.
 inline umain::TfrmKelvane& KelvaneForm() {
   static umain::TfrmKelvane form;
   umain::frmKelvane = &form;

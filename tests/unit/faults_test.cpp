@@ -31,6 +31,7 @@
 #include "unit/unreadable_map.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
+#include "widgets/timer.h"
 
 namespace {
 
