@@ -68,8 +68,8 @@ bool RenameByHandle(HANDLE file, const std::wstring& name) {
 std::wstring FinalPath(HANDLE handle) {
   std::vector<wchar_t> buffer(1024);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD n = ::GetFinalPathNameByHandleW(handle, buffer.data(),
-                                                static_cast<DWORD>(buffer.size()), 0);
+    const DWORD n =
+        ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (n == 0) return std::wstring();
     if (n < buffer.size()) return std::wstring(buffer.data(), n);
     buffer.resize(n + 1);

@@ -170,8 +170,7 @@ void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
       return;
     }
     // One that cannot be read is kept: nothing says it is a picture.
-    TFileHandle reading(
-        ReopenJudged(Fd(reached.Entry), Fd(reached.Folder), O_RDONLY | O_NONBLOCK));
+    TFileHandle reading(ReopenJudged(Fd(reached.Entry), Fd(reached.Folder), O_RDONLY | O_NONBLOCK));
     std::uint8_t head[kOldPictureHeadSize];
     const bool picture =
         reading && IsOldPictureHead(head, ReadHead(Fd(reading), head, sizeof head));
@@ -280,7 +279,8 @@ TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::stri
     why = "it belongs to another user";
   else if (!(st.st_mode & S_IWUSR))
     why = "it is write-protected";
-  else if (!(file = TFileHandle(ReopenJudged(Fd(entry), static_cast<int>(target.Folder()), O_RDWR | O_NONBLOCK))))
+  else if (!(file = TFileHandle(
+                 ReopenJudged(Fd(entry), static_cast<int>(target.Folder()), O_RDWR | O_NONBLOCK))))
     why = "it cannot be opened";
   else if (!IsOldPictureHead(head, ReadHead(Fd(file), head, sizeof head)))
     why = "it is no longer an old picture";

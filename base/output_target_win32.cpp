@@ -109,10 +109,9 @@ THeldFolder gHeld;
 TNativeHandle HoldFolderOf(const std::string& path) {
   if (gHeld.Path != path || !gHeld.Folder) {
     ReleaseOutputFolder();
-    gHeld.Folder = TFileHandle(
-        Native(::CreateFileW(WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    gHeld.Folder = TFileHandle(Native(::CreateFileW(
+        WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
     if (gHeld.Folder) gHeld.Path = path;
   }
   HANDLE copy = INVALID_HANDLE_VALUE;
