@@ -483,3 +483,43 @@ TEST(SharedFolders, WithoutProcJudgedFilesAreOpenedThroughTheirHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links into another process's descriptors are never followed, and a FIFO
+// reached through another user's link is not used, even the user's own.
+TEST(SharedFolders, OtherProcessesDescriptorsAndForeignLinksToFifos) {
+  NEED_ROOT();
+  TScratchDir dir;
+  const std::string parent = "/proc/" + std::to_string(::getppid()) + "/fd/0";
+  fs::create_symlink(parent, dir / "other.map");
+  try {
+    base::JudgeInputPath(dir / "other.map", "Map");
+    ADD_FAILURE() << "another process's descriptor was followed";
+  } catch (const base::EUnsafePathError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "\"" + (dir / "other.map") + "\": the link \"" + parent +
+                  "\" leads to a descriptor of another process; it is not followed");
+  }
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::string owned = dir / "owned";  // a folder another user owns
+  fs::create_directory(owned);
+  ::chown(owned.c_str(), kOther, kOther);
+  Plant(dir / "fifo", owned + "/m.map", kOther);
+  Plant(dir / "fifo", owned + "/out.bmp", kOther);
+  EXPECT_TRUE(InTime([&] {
+    try {
+      base::JudgeInputPath(owned + "/m.map", "Map");
+    } catch (const base::EUnsafePathError& e) {
+      return std::string(e.what()) ==
+             "Map is a FIFO reached through a link of user 65534; it is not read";
+    }
+    return false;
+  }));
+  EXPECT_TRUE(InTime([&] { return ClearAndWrite(owned + "/out.bmp").empty(); }));
+  EXPECT_TRUE(testing_support::ReadPicture(owned + "/out.bmp").Valid)
+      << "the link was not replaced";
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+}
+
+}  // namespace
