@@ -2,7 +2,7 @@
 #include "app/help_texts.h"
 #include "app/run_steps.h"
 #include "app/umain.h"
-#include "base/sysutils.h"
+#include "base/rtl/sysutils.h"
 #include "map/umap.h"
 #include "map/usage_texts.h"
 #include "widgets/application.h"

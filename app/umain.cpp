@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/form_stream.h"
-#include "base/resources.h"
+#include "base/rtl/resources.h"
 #include "imaging/image_list.h"
 #include "widgets/application.h"
 #include "widgets/timer.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/component_stream.h"
+#include "base/rtl/component_stream.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
 

@@ -19,7 +19,7 @@ function(kelvane_program_link target)
   kelvane_own_allocator(${target})
 endfunction()
 
-# operator new and delete on the project's arenas (base/global_new.cpp),
+# operator new and delete on the project's arenas (base/memory/global_new.cpp),
 # except under the sanitizers, whose own allocator checks every block.
 function(kelvane_own_allocator target)
   if(NOT KELVANE_SANITIZE AND NOT KELVANE_FUZZ)

@@ -27,7 +27,7 @@
 #include <future>
 #include <vector>
 
-#include "base/bytes.h"
+#include "base/rtl/bytes.h"
 #include "imaging/adler32.h"
 #include "imaging/deflate.h"
 #include "imaging/worker_thread.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/umain.h"
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "fuzz/forgotten_dialogs.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/reused_map.h"

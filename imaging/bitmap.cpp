@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"
 

@@ -1,7 +1,7 @@
 #include "imaging/bmp_writer.h"
 
-#include "base/bytes.h"
-#include "base/output_file.h"
+#include "base/output/output_file.h"
+#include "base/rtl/bytes.h"
 #include "imaging/bitmap.h"
 
 namespace imaging {

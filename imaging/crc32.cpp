@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/bytes.h"
+#include "base/rtl/bytes.h"
 
 namespace imaging {
 namespace {

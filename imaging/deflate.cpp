@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/bytes.h"
+#include "base/rtl/bytes.h"
 
 namespace imaging {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/arena.h"
+#include "base/memory/arena.h"
 #include "imaging/pixel_block.h"
 #include "imaging/raster.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "imaging/xpm.h"
 
 namespace imaging {

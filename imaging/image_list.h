@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "base/arena.h"
-#include "base/component.h"
+#include "base/memory/arena.h"
+#include "base/rtl/component.h"
 #include "imaging/bitmap.h"
 
 namespace imaging {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "base/bytes.h"
-#include "base/errors.h"
+#include "base/errors/errors.h"
+#include "base/rtl/bytes.h"
 
 namespace imaging {
 namespace {

@@ -1,6 +1,6 @@
 #include "imaging/picture_file.h"
+#include "base/process/standard_streams.h"
 
-#include "base/output_path.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/png_writer.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "base/huge_pages.h"
+#include "base/memory/huge_pages.h"
 
 namespace imaging {
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "base/bytes.h"
+#include "base/rtl/bytes.h"
 #include "imaging/adler32.h"
 #include "imaging/crc32.h"
 #include "imaging/worker_thread.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/bytes.h"
-#include "base/output_file.h"
+#include "base/output/output_file.h"
+#include "base/rtl/bytes.h"
 #include "imaging/bitmap.h"
 #include "imaging/crc32.h"
 #include "imaging/png_image_data.h"

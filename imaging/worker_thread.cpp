@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/scratch_cleanup.h"
+#include "base/output/scratch_cleanup.h"
 
 namespace imaging {
 

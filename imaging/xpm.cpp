@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/text.h"
+#include "base/rtl/text.h"
 
 namespace imaging {
 namespace {

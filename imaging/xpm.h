@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/colour.h"
 

@@ -1,7 +1,7 @@
 #include "map/map_errors.h"
+#include "base/process/standard_streams.h"
 
-#include "base/output_path.h"
-#include "base/text.h"
+#include "base/rtl/text.h"
 #include "map/umap.h"
 
 namespace umap {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/input_file.h"
+#include "base/files/input_file.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "widgets/dialogs.h"

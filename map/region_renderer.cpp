@@ -1,5 +1,5 @@
 // RenderMap and SaveMap: the region picture at 16 x 16 pixels a cell.
-#include "base/text.h"
+#include "base/rtl/text.h"
 #include "imaging/canvas.h"
 #include "imaging/picture_file.h"
 #include "map/form_images.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/command_line.h"
-#include "base/errors.h"
+#include "base/errors/errors.h"
+#include "base/process/command_line.h"
 #include "widgets/dialogs.h"
 #include "widgets/timer.h"
 

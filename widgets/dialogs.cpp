@@ -1,8 +1,8 @@
 #include "widgets/dialogs.h"
 
-#include "base/command_line.h"
-#include "base/standard_streams.h"
-#include "base/text.h"
+#include "base/process/command_line.h"
+#include "base/process/standard_streams.h"
+#include "base/rtl/text.h"
 
 namespace widgets {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "base/component_stream.h"
-#include "base/errors.h"
-#include "base/resources.h"
+#include "base/errors/errors.h"
+#include "base/rtl/component_stream.h"
+#include "base/rtl/resources.h"
 #include "imaging/image_list.h"
 #include "imaging/image_list_data.h"
 #include "widgets/timer.h"

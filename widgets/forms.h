@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/component.h"
+#include "base/rtl/component.h"
 
 namespace base {
 struct TStreamComponent;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "base/component.h"
+#include "base/rtl/component.h"
 
 namespace widgets {
 

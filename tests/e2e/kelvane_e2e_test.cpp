@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "base/system_error.h"
+#include "base/errors/system_error.h"
 #include "map/umap.h"
 #include "support/bmp_reader.h"
 #include "support/expected_texts.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "base/system_error.h"
+#include "base/errors/system_error.h"
 #include "support/bmp_reader.h"
 #include "support/entry_kinds.h"
 #include "support/expected_texts.h"

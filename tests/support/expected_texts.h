@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/system_error.h"
+#include "base/errors/system_error.h"
 
 // The usage lines the programs' messages end with, as the tests expect them:
 // written out here, apart from the programs' own copy, so that a change to

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/umain.h"
-#include "base/output_file.h"
-#include "base/resources.h"
+#include "base/output/output_file.h"
+#include "base/rtl/resources.h"
 #include "imaging/bitmap.h"
 #include "widgets/dialogs.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/form_stream.h"
 #include "app/umain.h"
-#include "base/resources.h"
+#include "base/rtl/resources.h"
 #include "support/form_fixture.h"
 #include "support/state_guards.h"
 #include "widgets/application.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/huge_pages.h"
+#include "base/memory/huge_pages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Memory from arenas: blocks of every size and alignment, growth, reuse,
 // blocks that outlive their arena, many threads at once, and the scopes that
 // route operator new.
-#include "base/arena.h"
+#include "base/memory/arena.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/huge_pages.h"
-#include "base/page_pool.h"
+#include "base/memory/huge_pages.h"
+#include "base/memory/page_pool.h"
 
 namespace {
 

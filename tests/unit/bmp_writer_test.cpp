@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "base/errors.h"
-#include "base/output_file.h"
-#include "base/system_error.h"
+#include "base/errors/errors.h"
+#include "base/errors/system_error.h"
+#include "base/output/output_file.h"
 #include "imaging/bitmap.h"
 #include "support/device_nodes.h"
 #include "support/map_bytes.h"

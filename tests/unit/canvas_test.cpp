@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "imaging/image_list.h"

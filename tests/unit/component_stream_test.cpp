@@ -1,4 +1,4 @@
-#include "base/component_stream.h"
+#include "base/rtl/component_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 
 namespace {
 

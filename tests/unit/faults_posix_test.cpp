@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/errors.h"
-#include "base/io_error.h"
+#include "base/errors/errors.h"
+#include "base/errors/io_error.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"

@@ -15,11 +15,11 @@
 #include <tuple>
 
 #include "app/umain.h"
-#include "base/errors.h"
-#include "base/file_handle.h"
-#include "base/io_error.h"
-#include "base/output_file.h"
-#include "base/system_error.h"
+#include "base/errors/errors.h"
+#include "base/errors/io_error.h"
+#include "base/errors/system_error.h"
+#include "base/files/file_handle.h"
+#include "base/output/output_file.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/device_nodes.h"

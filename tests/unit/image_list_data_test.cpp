@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/form_stream.h"
-#include "base/component_stream.h"
-#include "base/errors.h"
+#include "base/errors/errors.h"
+#include "base/rtl/component_stream.h"
 #include "imaging/xpm.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // violation (32, 33) as the "Access denied" of a map another program holds.
 #include <gtest/gtest.h>
 
-#include "base/io_error.h"
+#include "base/errors/io_error.h"
 
 namespace {
 

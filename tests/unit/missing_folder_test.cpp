@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "base/missing_folder.h"
-#include "base/system_error.h"
+#include "base/errors/system_error.h"
+#include "base/output/missing_folder.h"
 #include "support/map_bytes.h"
 
 namespace {

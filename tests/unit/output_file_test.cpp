@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "base/errors.h"
-#include "base/output_file.h"
+#include "base/errors/errors.h"
+#include "base/output/output_file.h"
 #include "support/map_bytes.h"
 #include "support/platform_files.h"
 

@@ -6,8 +6,9 @@
 #include <functional>
 #include <thread>
 
-#include "base/errors.h"
-#include "base/output_path.h"
+#include "base/errors/errors.h"
+#include "base/output/output_path.h"
+#include "base/process/standard_streams.h"
 #include "support/entry_kinds.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"

@@ -17,9 +17,9 @@
 #include <functional>
 #include <thread>
 
-#include "base/errors.h"
-#include "base/output_file.h"
-#include "base/output_path.h"
+#include "base/errors/errors.h"
+#include "base/output/output_file.h"
+#include "base/output/output_path.h"
 #include "imaging/bitmap.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"

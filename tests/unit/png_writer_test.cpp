@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "imaging/picture_file.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/page_pool.h"
+#include "base/memory/page_pool.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "support/drawing_script.h"

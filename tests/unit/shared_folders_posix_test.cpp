@@ -20,11 +20,11 @@
 #include <functional>
 #include <thread>
 
-#include "base/errors.h"
-#include "base/input_file.h"
-#include "base/output_file.h"
-#include "base/output_path.h"
-#include "base/path_walk_posix.h"
+#include "base/errors/errors.h"
+#include "base/files/input_file.h"
+#include "base/files/path_walk_posix.h"
+#include "base/output/output_file.h"
+#include "base/output/output_path.h"
 #include "imaging/bitmap.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"

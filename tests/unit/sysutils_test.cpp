@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-#include "base/errors.h"
-#include "base/sysutils.h"
+#include "base/errors/errors.h"
+#include "base/files/file_queries.h"
+#include "base/rtl/sysutils.h"
 #include "support/entry_kinds.h"
 #include "support/map_bytes.h"
 

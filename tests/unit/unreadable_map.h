@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "base/errors.h"
+#include "base/errors/errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
 #include "support/state_guards.h"

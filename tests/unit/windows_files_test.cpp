@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "base/errors.h"
-#include "base/input_file.h"
-#include "base/output_file.h"
-#include "base/output_path.h"
-#include "base/sysutils.h"
+#include "base/errors/errors.h"
+#include "base/files/file_queries.h"
+#include "base/files/input_file.h"
+#include "base/output/output_file.h"
+#include "base/output/output_path.h"
 #include "map/umap.h"
 #include "support/files_after.h"
 #include "support/form_fixture.h"

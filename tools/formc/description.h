@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/component_stream.h"
+#include "base/rtl/component_stream.h"
 
 // A form description: a readable text that the build compiles into a form
 // stream.

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "base/component_stream.h"
+#include "base/rtl/component_stream.h"
 #include "build_error.h"
 #include "description.h"
 #include "images.h"

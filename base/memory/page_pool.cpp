@@ -1,0 +1,157 @@
+#include "base/memory/page_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "base/memory/huge_pages.h"
+
+namespace base {
+namespace {
+
+// A mapping of huge pages, cut into grains. The first grains hold this
+// record and the map of the grains in use, one bit each.
+struct TExtent {
+  TExtent* Next;
+  std::size_t Grains;
+  std::uint64_t* Used;
+};
+
+constexpr std::size_t kBits = 64;
+
+std::size_t ExtentBytes() {
+  // A few huge pages at a time: a run of the programs fits in one or two.
+  const std::size_t unit = HugePageSize();
+  const std::size_t wanted = std::size_t{4} << 20;
+  return std::max(unit, (wanted + unit - 1) / unit * unit);
+}
+
+// The pool's lock: set up before any code runs and never torn down, as a
+// std::mutex is not everywhere, and rarely waited for.
+class TSpinLock {
+ public:
+  void lock() noexcept {
+    while (FTaken.test_and_set(std::memory_order_acquire))
+      while (FTaken.test(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() noexcept { FTaken.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag FTaken;
+};
+
+constinit TSpinLock gLock;
+constinit TExtent* gExtents = nullptr;  // oldest first: spans are cut low
+constinit std::size_t gInUse = 0;
+
+std::size_t GrainsOf(std::size_t bytes) {
+  return bytes / kSpanGrain + (bytes % kSpanGrain != 0);
+}
+
+bool IsUsed(const TExtent& e, std::size_t g) {
+  return (e.Used[g / kBits] >> (g % kBits)) & 1;
+}
+void Mark(TExtent& e, std::size_t first, std::size_t count, bool used) {
+  for (std::size_t g = first; g < first + count; ++g) {
+    const std::uint64_t bit = std::uint64_t{1} << (g % kBits);
+    e.Used[g / kBits] = used ? e.Used[g / kBits] | bit : e.Used[g / kBits] & ~bit;
+  }
+}
+
+// The grains the record and its map take.
+std::size_t HeaderGrains(std::size_t grains) {
+  const std::size_t words = (grains + kBits - 1) / kBits;
+  return GrainsOf(sizeof(TExtent) + words * sizeof(std::uint64_t));
+}
+
+TExtent* NewExtent() {
+  const std::size_t bytes = ExtentBytes();
+  void* mapping = MapHugePages(bytes);
+  if (!mapping) return nullptr;
+  auto* extent = static_cast<TExtent*>(mapping);
+  extent->Next = nullptr;
+  extent->Grains = bytes / kSpanGrain;
+  extent->Used = reinterpret_cast<std::uint64_t*>(extent + 1);  // zero, as mapped
+  Mark(*extent, 0, HeaderGrains(extent->Grains), true);
+  return extent;
+}
+
+// The first of count free grains in a row, or 0 (grain 0 is never free).
+std::size_t FindFree(const TExtent& e, std::size_t count) {
+  std::size_t run = 0;
+  for (std::size_t g = 0; g < e.Grains; ++g) {
+    run = IsUsed(e, g) ? 0 : run + 1;
+    if (run == count) return g + 1 - count;
+  }
+  return 0;
+}
+
+std::uint8_t* GrainAddress(TExtent& e, std::size_t g) {
+  return reinterpret_cast<std::uint8_t*>(&e) + g * kSpanGrain;
+}
+
+bool Dedicated(std::size_t grains) {
+  const std::size_t perExtent = ExtentBytes() / kSpanGrain;
+  return grains > perExtent - HeaderGrains(perExtent);
+}
+
+}  // namespace
+
+void* TakeSpan(std::size_t bytes) noexcept {
+  const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
+  if (Dedicated(grains)) {
+    if (grains > SIZE_MAX / kSpanGrain) return nullptr;
+    void* span = MapHugePages(grains * kSpanGrain);
+    if (span) {
+      const std::lock_guard<TSpinLock> lock(gLock);
+      gInUse += grains * kSpanGrain;
+    }
+    return span;
+  }
+  const std::lock_guard<TSpinLock> lock(gLock);
+  TExtent** link = &gExtents;
+  for (; *link; link = &(*link)->Next) {
+    if (const std::size_t first = FindFree(**link, grains)) {
+      Mark(**link, first, grains, true);
+      gInUse += grains * kSpanGrain;
+      return GrainAddress(**link, first);
+    }
+  }
+  TExtent* extent = NewExtent();
+  if (!extent) return nullptr;
+  *link = extent;
+  const std::size_t first = FindFree(*extent, grains);
+  Mark(*extent, first, grains, true);
+  gInUse += grains * kSpanGrain;
+  return GrainAddress(*extent, first);
+}
+
+void GiveBackSpan(void* span, std::size_t bytes) noexcept {
+  if (!span) return;
+  const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
+  if (Dedicated(grains)) {
+    UnmapHugePages(span, grains * kSpanGrain);
+    const std::lock_guard<TSpinLock> lock(gLock);
+    gInUse -= grains * kSpanGrain;
+    return;
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(span);
+  const std::lock_guard<TSpinLock> lock(gLock);
+  for (TExtent* e = gExtents; e; e = e->Next) {
+    const auto start = reinterpret_cast<std::uintptr_t>(e);
+    if (address > start && address < start + e->Grains * kSpanGrain) {
+      Mark(*e, (address - start) / kSpanGrain, grains, false);
+      gInUse -= grains * kSpanGrain;
+      return;
+    }
+  }
+}
+
+std::size_t SpanBytesInUse() noexcept {
+  const std::lock_guard<TSpinLock> lock(gLock);
+  return gInUse;
+}
+
+}  // namespace base

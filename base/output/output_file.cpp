@@ -1,0 +1,125 @@
+// TOutputFile: what is decided alike on every system. The ways a file comes
+// into place are in output_file_posix.cpp and output_file_win32.cpp.
+#include "base/output/output_file.h"
+#include "base/process/standard_streams.h"
+
+#include <cstdint>
+#include <random>
+
+#include "base/errors/errors.h"
+#include "base/errors/system_error.h"
+#include "base/output/missing_folder.h"
+#include "base/output/output_file_shared.h"
+#include "base/output/output_path.h"
+#include "base/output/output_target.h"
+#include "base/output/scratch_cleanup.h"
+#include "base/rtl/text.h"
+
+namespace base {
+namespace {
+
+TWriteFunction gWrite = nullptr;
+
+std::ptrdiff_t DoWrite(TNativeHandle file, const void* data, std::size_t size) {
+  return gWrite ? gWrite(file, data, size) : WriteToHandle(file, data, size);
+}
+
+}  // namespace
+
+int WriteFully(TNativeHandle file, const void* data, std::size_t size) {
+  return WriteEveryByte(file, data, size, DoWrite);
+}
+
+std::string Quoted(const std::string& path) {
+  return IsStandardOutput(path) ? std::string("standard output") : "\"" + path + "\"";
+}
+
+std::string ScratchName(const std::string& path) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::minstd_rand random(static_cast<std::uint32_t>(std::random_device{}()));
+  const std::string name = NameOf(path);
+  std::string scratch = path.substr(0, path.size() - name.size());
+  scratch += "." + name + "-";
+  for (int i = 0; i < 6; ++i) scratch += kLetters[random() % (sizeof kLetters - 1)];
+  return scratch;
+}
+
+void SetWriteFunctionForTesting(TWriteFunction write) {
+  gWrite = write;
+}
+
+TOutputFile::TOutputFile(const std::string& path)
+    // The last name is judged again here, on what is there now: the map was
+    // read since it was cleared. Its folder is the one opened then.
+    : FPath(path), FTarget(TOutputTarget::Inspect(path)) {
+  const TOutputTarget& target = FTarget;
+  RefuseUnusableOutput(path, target);
+  switch (target.Kind()) {
+    case TOutputKind::StandardOutput:
+    case TOutputKind::OwnStream:
+    case TOutputKind::Stream:
+      FFile = target.OpenForWriting();
+      if (FFile == kNoHandle) FailCreate(LastSystemError());
+      return;
+    case TOutputKind::Folder:
+      FailCreate(SystemErrorCode(TFailure::IsFolder));
+    case TOutputKind::ProtectedPicture:
+      FailCreate(SystemErrorCode(TFailure::AccessDenied),
+                 Quoted(path) + " is write-protected; it is left as it is");
+    default:
+      break;
+  }
+  if (OpenUnnamed()) return;
+  FFile = OpenScratch();
+  if (FFile != kNoHandle) {
+    FMode = TMode::Scratch;
+    return;
+  }
+  const int error = LastSystemError();
+  // A folder that takes no new file: an old picture of this user's is
+  // rewritten in place, and nothing else.
+  if (IsRefusedByFolder(error) && target.Kind() == TOutputKind::OldPicture) {
+    std::string why;
+    FFile = OpenOldPictureInPlace(target, path, why);
+    if (FFile != kNoHandle) {
+      FMode = TMode::InPlace;
+      return;
+    }
+    FailCreate(error, why.empty() ? std::string()
+                                  : Quoted(path) + " is not rewritten in place: " + why +
+                                        "; it is left as it is");
+  }
+  FailCreate(error);
+}
+
+TOutputFile::~TOutputFile() {
+  if (!FDone) Discard();
+  ReleaseOutputFolder();
+}
+
+void TOutputFile::DropScratchName() noexcept {
+  if (!FScratchPath.empty()) ForgetScratchFile();
+  FScratchPath.clear();
+}
+
+void TOutputFile::FailCreate(int error, const std::string& note) {
+  Discard();
+  FDone = true;  // nothing left to clean up
+  ReleaseOutputFolder();
+  EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + SystemErrorText(error));
+  failure.Note = note.empty() ? MissingFolderNote(FPath, error) : note;
+  throw failure;
+}
+
+void TOutputFile::FailWrite(int error) {
+  Discard();
+  FDone = true;
+  ReleaseOutputFolder();
+  throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + SystemErrorText(error));
+}
+
+void TOutputFile::Write(const void* data, std::size_t size) {
+  if (const int error = WriteFully(FFile, data, size)) FailWrite(error);
+}
+
+}  // namespace base

@@ -1,0 +1,97 @@
+#include "base/output/output_path.h"
+
+#include <cstring>
+
+#include "base/errors/errors.h"
+#include "base/process/standard_streams.h"
+#include "base/rtl/bytes.h"
+
+namespace base {
+
+bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize) {
+  if (headSize == 0) return true;  // an empty file, as a run killed at once leaves
+  static const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (headSize >= sizeof kPngSignature &&
+      std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0)
+    return true;
+  if (headSize < kOldPictureHeadSize || head[0] != 'B' || head[1] != 'M') return false;
+  // The information header's size at offset 14 tells its version.
+  switch (GetLE32(head + 14)) {
+    case 12:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TOutputKind ClassifyOutputPath(const std::string& path) {
+  return TOutputTarget::Inspect(path).Kind();
+}
+
+std::string RefusedLinkText(const std::string& path, const std::string& link, unsigned owner,
+                            bool byOtherProcess) {
+  return "\"" + path + "\": the link \"" + link + "\" " +
+         (byOtherProcess
+              ? std::string("leads to a descriptor of another process")
+              : "belongs to user " + std::to_string(owner) + " in a folder that all may write to") +
+         "; it is not followed";
+}
+
+void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) {
+  const TOutputKind kind = target.Kind();
+  const std::string output = "Output file \"" + path + "\" ";
+  switch (kind) {
+    case TOutputKind::RefusedLink:
+      throw EUnsafePathError(RefusedLinkText(path, target.RefusedLinkSpelled(), target.Owner(),
+                                             target.ByOtherProcess()));
+    case TOutputKind::ForeignFifo:
+      throw EUnsafePathError(output + "is " + (target.ThroughLink() ? "a link to " : "") +
+                             target.What() + "; no picture is written to it");
+    case TOutputKind::StandardError:
+      throw EDeviceOutputError(output + "reaches standard error; no picture is written to it");
+    case TOutputKind::Terminal:
+    case TOutputKind::BlockDevice:
+    case TOutputKind::OtherDevice:
+      break;
+    default:
+      return;
+  }
+  const std::string text = output + "is " + (target.ThroughLink() ? "a link to " : "") +
+                           target.What() + "; no picture is written to it";
+  if (kind == TOutputKind::Terminal) throw ETerminalOutputError(text);
+  throw EDeviceOutputError(text);
+}
+
+void ClearOutputPath(const std::string& path) {
+  const TOutputTarget target = TOutputTarget::Inspect(path);
+  RefuseUnusableOutput(path, target);
+  switch (target.Kind()) {
+    case TOutputKind::OldPicture:
+    case TOutputKind::FileLink:
+      // Removes a name only: whatever another user swapped in meanwhile keeps
+      // its bytes, and the file a link reached is never opened.
+      target.RemoveEntry();
+      break;
+    case TOutputKind::NotAPicture:
+      throw ENotAPictureError("Output file \"" + path +
+                              "\" is not a picture; it is left as it is and no picture is written");
+    default:
+      break;
+  }
+}
+
+void RefuseTerminalOutput(const std::string& path) {
+  if (IsStandardOutput(path) && IsConsole(TStandardStream::Output))
+    throw ETerminalOutputError(
+        "Standard output is a terminal; no picture is written to it (redirect it to a file or a "
+        "pipe, or "
+        "name an output file)");
+}
+
+}  // namespace base

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/files/file_handle.h"
+
+// What an output path names, judged once on what was opened there, never on
+// the path looked at again: another user can swap the entry at any moment,
+// so every decision and every write go to the descriptor that was judged.
+namespace base {
+
+struct TWalkedPath;
+
+enum class TOutputKind {
+  Nothing,           // no entry at the path, or the empty path
+  StandardOutput,    // "-", "png:-", "bmp:-" (IsStandardOutput)
+  OldPicture,        // a regular file that holds an old picture (IsOldPictureHead)
+  ProtectedPicture,  // an old picture whose owner may not write it: kept
+  FileLink,          // a link that dangles or reaches a file that is not a stream:
+                     // the link itself is replaced, what it reaches never opened
+  NotAPicture,       // any other regular file: never deleted, never written
+  Stream,            // a pipe, a socket, or a discarding device (null, zero, full),
+                     // named or reached through links: written through
+  OwnStream,         // a link that reaches the run's own standard output (or
+                     // error): the picture goes to that descriptor itself
+  Folder,            // a folder, or a link to one
+  Terminal,          // a terminal, named or reached through links: refused
+  BlockDevice,       // refused: a picture never goes onto a disk
+  OtherDevice,       // any other character device: refused
+  RefusedLink,       // a folder of the path is a link that another user planted in a
+                     // shared folder, or one into another process's descriptors: refused
+  ForeignFifo,       // a FIFO of another user: refused before any open that could wait
+  StandardError,     // reaches the run's standard error and not its standard output: refused
+};
+
+// True for the first bytes of a file that an earlier run may have left: none
+// at all (an empty file), a BMP file header with a known information header
+// size, or the PNG signature. headSize is how many bytes were read, up to
+// kOldPictureHeadSize.
+constexpr std::size_t kOldPictureHeadSize = 18;
+bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize);
+
+class TOutputTarget {
+ public:
+  // Looks at path once. Never raises: a refusal is a kind.
+  static TOutputTarget Inspect(const std::string& path);
+
+  TOutputKind Kind() const { return FKind; }
+  // The entry at the path is a link (the kind is of what it reaches).
+  bool ThroughLink() const { return FThroughLink; }
+  // For the refused kinds: what it is, for a message ("a block device (7:0)").
+  std::string What() const;
+  // For RefusedLink: the link as the path spells it, whose it is, and whether
+  // it leads into another process's descriptors. For ForeignFifo: Owner.
+  const std::string& RefusedLinkSpelled() const { return FRefusedLink; }
+  unsigned Owner() const { return FOwner; }
+  bool ByOtherProcess() const { return FByOtherProcess; }
+  // Why a target of kind Nothing has no entry: the system's error, 0 when
+  // the last name is merely free.
+  int WalkError() const { return FError; }
+
+  // For StandardOutput, OwnStream and Stream: a new handle for writing to
+  // exactly what was judged, blocking, not inherited; kNoHandle with the
+  // system's error left for LastSystemError when it cannot be had.
+  TNativeHandle OpenForWriting() const;
+
+  // Removes the entry judged (the name only, never what a link there
+  // reaches), in the folder that was opened when it was judged; false when
+  // the system refuses.
+  bool RemoveEntry() const;
+
+  // The folder that holds the path's last name, opened once when the path was
+  // first judged and worked in relative to from then on (POSIX; on Windows
+  // held open so that no folder of the path can be renamed meanwhile), and
+  // the last name in it. kNoHandle when the folder cannot be reached.
+  TNativeHandle Folder() const { return FFolder.Get(); }
+  const std::string& Name() const { return FName; }
+
+ private:
+  // POSIX: decides the kind on what a walk of the path reached.
+  void Judge(const TWalkedPath& reached, bool trusted);
+
+  TOutputKind FKind = TOutputKind::Nothing;
+  bool FThroughLink = false;
+  unsigned FMajor = 0, FMinor = 0;  // the device's numbers
+  int FStandardFd = -1;             // StandardOutput, OwnStream: 1 or 2
+  TFileHandle FHandle;              // Stream: a handle on the judged file itself
+  TFileHandle FHandleFolder;        // and on the folder that holds it
+  // What was judged, to make sure a file opened again is still it.
+  std::string FPath;
+  std::uint64_t FDevice = 0, FInode = 0;
+  bool FFifo = false;
+  int FError = 0;          // why a link that names a descriptor reaches nothing
+  std::string FGivenPath;  // the path as the caller gave it
+  TFileHandle FFolder;
+  std::string FName;
+  int FOwnFd = -1;  // Stream: FHandle duplicates this process's descriptor
+  std::string FRefusedLink;
+  unsigned FOwner = 0;
+  bool FByOtherProcess = false;
+};
+
+// The output path's folder is held from the first judging of a path until
+// the picture is in place; this lets it go, so that the next judging of any
+// path opens its folder afresh.
+void ReleaseOutputFolder() noexcept;
+
+// Opens the old picture that target judged to rewrite it in place, for a
+// folder that takes no new file. Only a regular file with a single link, owned by the user who
+// runs the program, writable by its owner and still an old picture once open
+// is taken (on Windows, where the file's permissions say who may write it,
+// one without the read-only attribute); it is then emptied. On refusal:
+// kNoHandle, the system's error set, and why names the reason for a note
+// ("... belongs to another user").
+// path is the path target judged.
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::string& path,
+                                    std::string& why);
+
+}  // namespace base

@@ -1,0 +1,296 @@
+// Judging an output path on Windows: the entry is opened for its attributes
+// only, never following a link (FILE_FLAG_OPEN_REPARSE_POINT), and every
+// decision is taken on that handle: its type (GetFileType), whether it is a
+// console (GetConsoleMode), its attributes and links. The reserved device
+// names are told by name, as Windows itself does in every folder.
+#include <windows.h>
+
+#include <string>
+
+#include "base/files/file_queries.h"
+#include "base/files/file_removal.h"
+#include "base/files/wide_text_win32.h"
+#include "base/output/output_target.h"
+#include "base/process/standard_streams.h"
+#include "base/rtl/text.h"
+
+namespace base {
+namespace {
+
+HANDLE Win32(TNativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+TNativeHandle Native(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<TNativeHandle>(handle);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+enum class TDeviceName { None, Null, Console, Other };
+
+// The reserved names (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9, and the
+// console's CONIN$ and CONOUT$), with or without an extension and trailing
+// blanks, in any case and any folder; or a path in the \\.\ device space.
+TDeviceName DeviceName(const std::string& path) {
+  std::string name = path;
+  const bool deviceSpace = path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0;
+  if (deviceSpace) {
+    name = path.substr(4);
+    if (name.find_first_of("/\\") != std::string::npos) return TDeviceName::None;  // \\.\pipe\x
+  } else {
+    const auto at = name.find_last_of("/\\:");
+    if (at != std::string::npos) name = name.substr(at + 1);
+    name = name.substr(0, name.find('.'));
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  name = AsciiUpperCase(name);
+  if (name == "NUL") return TDeviceName::Null;
+  if (name == "CON" || name == "CONIN$" || name == "CONOUT$") return TDeviceName::Console;
+  if (name == "AUX" || name == "PRN") return TDeviceName::Other;
+  if (name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) &&
+      name[3] >= '1' && name[3] <= '9')
+    return TDeviceName::Other;
+  // Anything else in the device space is a device too: a disk, a volume, a port.
+  return deviceSpace ? TDeviceName::Other : TDeviceName::None;
+}
+
+bool IsPipePath(const std::string& path) {
+  return path.size() > 9 && (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) &&
+         SameTextAscii(path.substr(4, 5), "pipe\\");
+}
+
+bool IsConsoleHandle(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// Reads up to size bytes from the start of the file handle reads.
+std::size_t ReadHead(HANDLE handle, std::uint8_t* head, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(got);
+    DWORD n = 0;
+    if (!::ReadFile(handle, head + got, static_cast<DWORD>(size - got), &n, &at) || n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The file that was judged, opened again to read it: by path, and only
+// when it is still that file.
+HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& judged) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return handle;
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (!::GetFileInformationByHandle(handle, &now) || !SameFile(now, judged)) {
+    ::CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+// The folder of the output path judged last: opened once, for its attributes
+// only and without FILE_SHARE_DELETE, and held until the picture is in place,
+// so that neither it nor a folder above it can be renamed or replaced
+// meanwhile. Every later look at the path then reaches the same folder.
+struct THeldFolder {
+  std::string Path;
+  TFileHandle Folder;
+};
+THeldFolder gHeld;
+
+TNativeHandle HoldFolderOf(const std::string& path) {
+  if (gHeld.Path != path || !gHeld.Folder) {
+    ReleaseOutputFolder();
+    gHeld.Folder = TFileHandle(Native(::CreateFileW(
+        WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    if (gHeld.Folder) gHeld.Path = path;
+  }
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = ::GetCurrentProcess();
+  if (!gHeld.Folder || !::DuplicateHandle(process, Win32(gHeld.Folder.Get()), process, &copy, 0,
+                                          FALSE, DUPLICATE_SAME_ACCESS))
+    return kNoHandle;
+  return Native(copy);
+}
+
+}  // namespace
+
+void ReleaseOutputFolder() noexcept {
+  gHeld.Path.clear();
+  gHeld.Folder = TFileHandle();
+}
+
+TOutputTarget TOutputTarget::Inspect(const std::string& path) {
+  TOutputTarget t;
+  t.FGivenPath = path;
+  if (IsStandardOutput(path)) {
+    t.FKind = TOutputKind::StandardOutput;
+    t.FStandardFd = 1;
+    return t;
+  }
+  if (path.empty()) return t;
+  switch (DeviceName(path)) {
+    case TDeviceName::Null:
+      t.FKind = TOutputKind::Stream;
+      t.FPath = "\\\\.\\NUL";
+      return t;
+    case TDeviceName::Console:
+      t.FKind = TOutputKind::Terminal;
+      return t;
+    case TDeviceName::Other:
+      t.FKind = TOutputKind::OtherDevice;
+      return t;
+    case TDeviceName::None:
+      break;
+  }
+  const std::wstring wide = WidePath(path);
+  if (IsPipePath(path)) {
+    // Opening a named pipe connects to its server: the one handle opened is
+    // the one written to.
+    // A pipe with no server, or none free, fails at once: CreateFileW does
+    // not wait for one, and neither does the run.
+    TFileHandle pipe(Native(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!pipe) {
+      t.FKind = TOutputKind::Stream;
+      t.FError = static_cast<int>(::GetLastError());
+      return t;
+    }
+    t.FKind = ::GetFileType(Win32(pipe.Get())) == FILE_TYPE_PIPE ? TOutputKind::Stream
+                                                                 : TOutputKind::OtherDevice;
+    if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(pipe);
+    return t;
+  }
+  t.FFolder = TFileHandle(HoldFolderOf(path));
+  TFileHandle entry(
+      Native(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+  if (!entry) return t;  // nothing there to judge
+  const HANDLE handle = Win32(entry.Get());
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      t.FKind = TOutputKind::Stream;
+      t.FHandle = std::move(entry);
+      return t;
+    case FILE_TYPE_CHAR:
+      t.FKind = IsConsoleHandle(handle) ? TOutputKind::Terminal : TOutputKind::OtherDevice;
+      return t;
+    default:
+      t.FKind = TOutputKind::OtherDevice;
+      return t;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return t;
+  const DWORD attributes = info.dwFileAttributes;
+  t.FThroughLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    t.FKind = TOutputKind::Folder;
+    return t;
+  }
+  if (t.FThroughLink) {
+    // The link itself is replaced; whatever it reaches is never opened.
+    t.FKind = TOutputKind::FileLink;
+    return t;
+  }
+  // One that cannot be read is kept: nothing says it is a picture.
+  TFileHandle reading(Native(ReopenForReading(wide, info)));
+  std::uint8_t head[kOldPictureHeadSize];
+  const bool picture =
+      reading && IsOldPictureHead(head, ReadHead(Win32(reading.Get()), head, sizeof head));
+  if (!picture)
+    t.FKind = TOutputKind::NotAPicture;
+  else
+    t.FKind = (attributes & FILE_ATTRIBUTE_READONLY) ? TOutputKind::ProtectedPicture
+                                                     : TOutputKind::OldPicture;
+  return t;
+}
+
+std::string TOutputTarget::What() const {
+  switch (FKind) {
+    case TOutputKind::Terminal:
+      return "a console";
+    case TOutputKind::BlockDevice:
+    case TOutputKind::OtherDevice:
+      return "a device";
+    default:
+      return "a file";
+  }
+}
+
+TNativeHandle TOutputTarget::OpenForWriting() const {
+  const HANDLE process = ::GetCurrentProcess();
+  HANDLE source = INVALID_HANDLE_VALUE;
+  if (FStandardFd >= 0)
+    source = ::GetStdHandle(FStandardFd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  else if (FHandle)
+    source = Win32(FHandle.Get());
+  if (FError != 0) {
+    ::SetLastError(static_cast<DWORD>(FError));
+    return kNoHandle;
+  }
+  if (source != INVALID_HANDLE_VALUE && source != nullptr) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!::DuplicateHandle(process, source, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+      return kNoHandle;
+    return Native(copy);
+  }
+  if (FPath.empty()) {
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return kNoHandle;
+  }
+  // The discarding device, which is the same device at any path.
+  return Native(::CreateFileW(Widen(FPath).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool TOutputTarget::RemoveEntry() const {
+  return !FGivenPath.empty() && RemoveFile(FGivenPath);
+}
+
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& /*target*/, const std::string& path,
+                                    std::string& why) {
+  // Not shared while it is rewritten.
+  const HANDLE handle =
+      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    why = "";
+    return kNoHandle;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::uint8_t head[kOldPictureHeadSize];
+  LARGE_INTEGER start{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info))
+    why = "it is not a regular file";
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    why = "it is a link";
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    why = "it is not a regular file";
+  else if (info.nNumberOfLinks != 1)
+    why = "it has more than one link";
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+    why = "it is write-protected";
+  else if (!IsOldPictureHead(head, ReadHead(handle, head, sizeof head)))
+    why = "it is no longer an old picture";
+  else if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
+    why = "it cannot be emptied";
+  else
+    return Native(handle);
+  ::CloseHandle(handle);
+  ::SetLastError(ERROR_ACCESS_DENIED);
+  return kNoHandle;
+}
+
+}  // namespace base
