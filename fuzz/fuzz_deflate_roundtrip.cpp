@@ -27,10 +27,10 @@
 #include <future>
 #include <vector>
 
+#include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
-#include "imaging/adler32.h"
-#include "imaging/deflate.h"
-#include "imaging/worker_thread.h"
+#include "compress/adler32.h"
+#include "compress/deflate.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ imaging::TDeflater gFirst, gSecond;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in, std::size_t size) {
-  static imaging::TWorkerThread worker;
+  static base::TWorkerThread worker;
   TInput input;
   if (!ParseInput(in, size, input)) return -1;
 

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
-#include "imaging/adler32.h"
-#include "imaging/crc32.h"
-#include "imaging/worker_thread.h"
+#include "compress/adler32.h"
+#include "compress/crc32.h"
 
 namespace imaging {
 namespace {
@@ -97,7 +97,7 @@ void TPngImageData::Submit(bool last) {
   if (toWorker && !FWorker) {
     try {
       FWorkerDeflater = std::make_unique<TDeflater>();
-      FWorker = std::make_unique<TWorkerThread>();
+      FWorker = std::make_unique<base::TWorkerThread>();
     } catch (const std::system_error&) {
       FNoWorker = true;  // all pieces on this thread: the same bytes, later
     }

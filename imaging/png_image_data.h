@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/deflate.h"
+#include "compress/deflate.h"
+
+namespace base {
+class TWorkerThread;
+}
 
 namespace imaging {
-
-class TWorkerThread;
 
 // The image data of a PNG file: the filtered rows, compressed as one zlib
 // stream and written as IDAT chunks as they are ready, never held whole.
@@ -58,8 +60,8 @@ class TPngImageData {
   std::uint32_t FAdler = 1;
   TDeflater FDeflater;
   std::unique_ptr<TDeflater> FWorkerDeflater;
-  bool FNoWorker = false;                  // the second thread could not be started
-  std::unique_ptr<TWorkerThread> FWorker;  // last: it stops before the rest goes
+  bool FNoWorker = false;                        // the second thread could not be started
+  std::unique_ptr<base::TWorkerThread> FWorker;  // last: it stops before the rest goes
 };
 
 // Whether pieces may go to a second thread (they do unless a test says no);

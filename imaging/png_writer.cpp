@@ -4,8 +4,8 @@
 
 #include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
+#include "compress/crc32.h"
 #include "imaging/bitmap.h"
-#include "imaging/crc32.h"
 #include "imaging/png_image_data.h"
 
 namespace imaging {

@@ -1,4 +1,4 @@
-#include "imaging/adler32.h"
+#include "compress/adler32.h"
 
 namespace imaging {
 namespace {

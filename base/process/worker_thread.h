@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace imaging {
+namespace base {
 
 // One thread that runs the jobs given to it, one after another in the order
 // given. Destroying it waits for the job under way and drops the rest.
@@ -31,4 +31,4 @@ class TWorkerThread {
   std::thread FThread;  // started once the rest is ready
 };
 
-}  // namespace imaging
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "imaging/crc32.h"
+#include "compress/crc32.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // The deflate compressor, checked through zlib's inflate: what it writes
 // must decode to what it was given, however the input is cut into pieces.
-#include "imaging/deflate.h"
+#include "compress/deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/adler32.h"
-#include "imaging/crc32.h"
+#include "compress/adler32.h"
+#include "compress/crc32.h"
 
 namespace {
 

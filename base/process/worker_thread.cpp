@@ -1,10 +1,10 @@
-#include "imaging/worker_thread.h"
+#include "base/process/worker_thread.h"
 
 #include <utility>
 
 #include "base/output/scratch_cleanup.h"
 
-namespace imaging {
+namespace base {
 
 TWorkerThread::TWorkerThread() {
   // Started with the stop signals blocked, and so for its whole life: they
@@ -47,4 +47,4 @@ void TWorkerThread::Run() {
   }
 }
 
-}  // namespace imaging
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "imaging/deflate.h"
+#include "compress/deflate.h"
 
 #include <algorithm>
 #include <array>
