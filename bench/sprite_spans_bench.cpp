@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "imaging/bitmap.h"
+#include "imaging/formats/xpm.h"
 #include "imaging/raster.h"
-#include "imaging/xpm.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/rtl/component_stream.h"
+#include "imaging/formats/image_list_data.h"
 #include "imaging/image_list.h"
-#include "imaging/image_list_data.h"
 
 namespace {
 

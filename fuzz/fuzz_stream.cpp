@@ -9,8 +9,8 @@
 #include "base/errors/errors.h"
 #include "base/rtl/component_stream.h"
 #include "base/rtl/resources.h"
+#include "imaging/formats/image_list_data.h"
 #include "imaging/image_list.h"
-#include "imaging/image_list_data.h"
 
 namespace {
 

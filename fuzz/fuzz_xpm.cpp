@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "imaging/bitmap.h"
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view document(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "base/errors/errors.h"
-#include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"
+#include "imaging/formats/bmp_writer.h"
 
 namespace imaging {
 namespace {

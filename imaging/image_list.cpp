@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/errors/errors.h"
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 
 namespace imaging {
 

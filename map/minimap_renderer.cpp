@@ -1,6 +1,6 @@
 // RenderMiniMap and SaveMiniMap: the whole map at one pixel a cell.
 #include "imaging/canvas.h"
-#include "imaging/picture_file.h"
+#include "imaging/formats/picture_file.h"
 #include "map/form_images.h"
 #include "map/umap.h"
 

@@ -1,7 +1,7 @@
 // RenderMap and SaveMap: the region picture at 16 x 16 pixels a cell.
 #include "base/rtl/text.h"
 #include "imaging/canvas.h"
-#include "imaging/picture_file.h"
+#include "imaging/formats/picture_file.h"
 #include "map/form_images.h"
 #include "map/umap.h"
 #include "map/usage_texts.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 #include "map/umap.h"
 #include "support/form_fixture.h"
 

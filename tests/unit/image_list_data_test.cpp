@@ -1,4 +1,4 @@
-#include "imaging/image_list_data.h"
+#include "imaging/formats/image_list_data.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "app/form_stream.h"
 #include "base/errors/errors.h"
 #include "base/rtl/component_stream.h"
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
 #include "imaging/bitmap.h"
-#include "imaging/bmp_writer.h"
 #include "imaging/canvas.h"
+#include "imaging/formats/bmp_writer.h"
 #include "support/bmp_reader.h"
 #include "support/map_bytes.h"
 

@@ -1,6 +1,6 @@
 // PNG pictures, read back with zlib: the pixels are the bitmap's, the file
 // is well formed, and its bytes depend on nothing but the picture.
-#include "imaging/png_writer.h"
+#include "imaging/formats/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "base/errors/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
-#include "imaging/picture_file.h"
-#include "imaging/png_image_data.h"
+#include "imaging/formats/picture_file.h"
+#include "imaging/formats/png_image_data.h"
 #include "support/device_nodes.h"
 #include "support/map_bytes.h"
 #include "support/png_reader.h"

@@ -1,4 +1,4 @@
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 
 #include <gtest/gtest.h>
 

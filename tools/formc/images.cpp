@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "build_error.h"
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 #include "read_file.h"
 
 namespace formc {

@@ -16,7 +16,7 @@
 #include "build_error.h"
 #include "description.h"
 #include "images.h"
-#include "imaging/image_list_data.h"
+#include "imaging/formats/image_list_data.h"
 #include "palette.h"
 #include "read_file.h"
 

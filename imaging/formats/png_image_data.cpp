@@ -1,4 +1,4 @@
-#include "imaging/png_image_data.h"
+#include "imaging/formats/png_image_data.h"
 
 #include <algorithm>
 #include <chrono>

@@ -19,9 +19,9 @@ namespace imaging {
 // stream and written as IDAT chunks as they are ready, never held whole.
 //
 // The rows are cut into pieces of kPieceSize bytes, each compressed on its
-// own (see deflate.h) into one chunk. A piece goes to a second thread when
-// that has no more than the piece under way; otherwise this thread
-// compresses it, between drawing the next. The chunks are still written in
+// own (see compress/deflate.h) into one chunk. A piece goes to a second
+// thread when that has no more than the piece under way; otherwise this
+// thread compresses it, between drawing the next. The chunks are still written in
 // order, and the bytes do not depend on which thread did what.
 class TPngImageData {
  public:

@@ -1,8 +1,8 @@
-#include "imaging/picture_file.h"
+#include "imaging/formats/picture_file.h"
 #include "base/process/standard_streams.h"
 
-#include "imaging/bmp_writer.h"
-#include "imaging/png_writer.h"
+#include "imaging/formats/bmp_writer.h"
+#include "imaging/formats/png_writer.h"
 
 namespace imaging {
 

@@ -1,4 +1,4 @@
-#include "imaging/bmp_writer.h"
+#include "imaging/formats/bmp_writer.h"
 
 #include "base/output/output_file.h"
 #include "base/rtl/bytes.h"

@@ -1,4 +1,4 @@
-#include "imaging/image_list_data.h"
+#include "imaging/formats/image_list_data.h"
 
 #include <limits>
 #include <stdexcept>

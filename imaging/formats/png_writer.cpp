@@ -1,4 +1,4 @@
-#include "imaging/png_writer.h"
+#include "imaging/formats/png_writer.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "base/rtl/bytes.h"
 #include "compress/crc32.h"
 #include "imaging/bitmap.h"
-#include "imaging/png_image_data.h"
+#include "imaging/formats/png_image_data.h"
 
 namespace imaging {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/xpm.h"
+#include "imaging/formats/xpm.h"
 
 #include <algorithm>
 #include <array>
