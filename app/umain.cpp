@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/form_stream.h"
+#include "assets/form_stream.h"
 #include "base/rtl/resources.h"
 #include "imaging/image_list.h"
 #include "widgets/application.h"
@@ -15,10 +15,7 @@ TRun gRun = nullptr;
 
 // Unit initialisation: the form stream is registered before any form exists.
 [[maybe_unused]] const bool gRegistered = [] {
-  base::RegisterResource(
-      "TfrmKelvane", "FORMDATA",
-      std::span<const std::uint8_t>(
-          umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)));
+  base::RegisterResource("TfrmKelvane", "FORMDATA", EmbeddedFormStream());
   return true;
 }();
 

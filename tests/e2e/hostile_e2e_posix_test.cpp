@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "map/umap.h"
+#include "support/app/form_fixture.h"
 #include "support/bmp_reader.h"
 #include "support/device_nodes.h"
 #include "support/expected_texts.h"
 #include "support/files_after.h"
-#include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
-#include "support/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "base/errors/system_error.h"
 #include "map/umap.h"
+#include "support/app/form_fixture.h"
 #include "support/bmp_reader.h"
 #include "support/expected_texts.h"
 #include "support/files_after.h"
-#include "support/form_fixture.h"
 #include "support/map_bytes.h"
 #include "support/run_program.h"
 

@@ -14,10 +14,10 @@
 #include "base/output/output_path.h"
 #include "map/umap.h"
 #include "support/files_after.h"
-#include "support/form_fixture.h"
+#include "support/map/form_images.h"
 #include "support/map_bytes.h"
 #include "support/platform_files.h"
-#include "support/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 namespace {

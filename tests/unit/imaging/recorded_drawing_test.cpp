@@ -12,8 +12,8 @@
 #include "base/memory/page_pool.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
-#include "support/drawing_script.h"
-#include "support/state_guards.h"
+#include "support/imaging/drawing_script.h"
+#include "support/imaging/recording_guard.h"
 
 namespace {
 

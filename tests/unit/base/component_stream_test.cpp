@@ -1,3 +1,5 @@
+// The component stream: hand-made streams read and written back, values in
+// their smallest types, bounded nesting, malformed streams refused.
 #include "base/rtl/component_stream.h"
 
 #include <gtest/gtest.h>

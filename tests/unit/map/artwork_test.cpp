@@ -18,7 +18,7 @@
 
 #include "imaging/formats/xpm.h"
 #include "map/umap.h"
-#include "support/form_fixture.h"
+#include "support/map/form_images.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/errors/errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
-#include "support/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 class UnreadableMap : public ::testing::Test {

@@ -1,14 +1,18 @@
+// The application and the programs' forms: parameters, the message loop and
+// its termination, errors that leave a handler, and what each form stream holds.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "app/form_stream.h"
 #include "app/umain.h"
+#include "assets/form_stream.h"
 #include "base/rtl/resources.h"
-#include "support/form_fixture.h"
-#include "support/state_guards.h"
+#include "support/app/form_fixture.h"
+#include "support/app/form_reference_guard.h"
+#include "support/base/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 #include "widgets/timer.h"

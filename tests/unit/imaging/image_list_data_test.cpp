@@ -1,3 +1,5 @@
+// The stored image-list data: its layout, reading it on first use (from
+// several threads at once), malformed data, the palette and Kelvane's lists.
 #include "imaging/formats/image_list_data.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/form_stream.h"
+#include "assets/form_stream.h"
 #include "base/errors/errors.h"
 #include "base/rtl/component_stream.h"
 #include "imaging/formats/xpm.h"
@@ -255,8 +257,7 @@ std::string DoubledHex(std::uint32_t colour) {
 }
 
 const base::TStreamComponent& EmbeddedForm() {
-  static const base::TStreamComponent root = base::ReadComponentStream(
-      {umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)});
+  static const base::TStreamComponent root = base::ReadComponentStream(EmbeddedFormStream());
   return root;
 }
 

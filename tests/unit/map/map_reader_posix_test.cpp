@@ -11,7 +11,7 @@
 #include "base/errors/io_error.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
-#include "support/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -18,8 +18,7 @@
 #include "base/errors/io_error.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
-#include "support/state_guards.h"
-#include "unit/unreadable_map.h"
+#include "unit/map/unreadable_map.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The XPM reader: both dialects, keys of one to three characters, colour
+// forms, comments, and malformed or truncated documents refused.
 #include "imaging/formats/xpm.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
-#include "support/state_guards.h"
+#include "support/imaging/recording_guard.h"
 
 namespace {
 

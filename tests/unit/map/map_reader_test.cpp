@@ -1,3 +1,5 @@
+// Reading a map file into the map model: records by order, fields, short,
+// long and empty files, missing paths, and headers the grid cannot hold.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,7 @@
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "support/map_bytes.h"
-#include "support/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The tree overlay: sprites drawn pixel for pixel at their placements, and
+// the table of placements.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -6,7 +8,7 @@
 #include <vector>
 
 #include "map/umap.h"
-#include "support/form_fixture.h"
+#include "support/map/form_images.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -1,18 +1,9 @@
 #pragma once
 
-#include "app/umain.h"
 #include "imaging/bitmap.h"
-#include "imaging/image_list.h"
 
+// Pictures compared block by block, for the tests of what draws.
 namespace testing_support {
-
-// Kelvane's form, created once from the stream registered by unit umain;
-// tests read its image lists.
-inline umain::TfrmKelvane& KelvaneForm() {
-  static umain::TfrmKelvane form;
-  umain::frmKelvane = &form;
-  return form;
-}
 
 // True when the w x h block of picture at (px, py) equals image's pixels.
 inline bool BlockEquals(const imaging::TBitmap& picture, int px, int py,

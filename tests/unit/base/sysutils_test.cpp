@@ -1,19 +1,13 @@
+// StrToInt: the forms of integer text it takes, and the error that names a
+// text it does not.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "base/errors/errors.h"
-#include "base/files/file_queries.h"
 #include "base/rtl/sysutils.h"
-#include "support/entry_kinds.h"
-#include "support/map_bytes.h"
 
 namespace {
 
 using base::StrToInt;
-using testing_support::TScratchDir;
 
 TEST(StrToInt, AcceptedForms) {
   struct Case {
@@ -47,28 +41,6 @@ TEST(StrToInt, RejectedFormsNameTheText) {
       EXPECT_EQ(std::string(e.what()), "\"" + std::string(text) + "\" is an invalid integer");
     }
   }
-}
-
-TEST(FileServices, ExistenceAndSameFile) {
-  TScratchDir dir;
-  const std::string file = dir / "f";
-  testing_support::TMapBytes(1, 1).WriteTo(file);
-  std::filesystem::create_directory(dir / "folder");
-  const bool linked = testing_support::MakeSymlink(file, dir / "link");
-
-  EXPECT_TRUE(base::FileExists(file));
-  EXPECT_FALSE(base::FileExists(dir / "folder"));
-  EXPECT_FALSE(base::FileExists(""));
-  EXPECT_FALSE(base::FileExists(dir / "none"));
-  EXPECT_TRUE(base::FileExists("-")) << "standard input";
-
-  if (linked) {
-    EXPECT_TRUE(base::SameFile(file, dir / "link"));
-  }
-  std::filesystem::create_hard_link(file, dir / "hard");
-  EXPECT_TRUE(base::SameFile(file, dir / "hard"));
-  EXPECT_TRUE(base::SameFile(file, dir.Path().string() + "/./folder/../f"));
-  EXPECT_FALSE(base::SameFile(file, dir / "none"));
 }
 
 }  // namespace

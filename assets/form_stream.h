@@ -1,7 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 // The form stream of the program's one form, embedded at build time from
 // assets/<program>.form (see assets/CMakeLists.txt). Each program links one
 // <program>_form_data library, which defines both symbols.
 extern "C" const unsigned char umain_form_stream[];
 extern "C" const unsigned char umain_form_stream_end[];
+
+// The embedded stream's bytes.
+inline std::span<const std::uint8_t> EmbeddedFormStream() {
+  return {umain_form_stream, static_cast<std::size_t>(umain_form_stream_end - umain_form_stream)};
+}

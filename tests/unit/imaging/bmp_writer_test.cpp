@@ -1,3 +1,5 @@
+// BMP files: the exact headers, rows and padding, and what a failed creation
+// or write leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,9 +10,9 @@
 #include "base/errors/system_error.h"
 #include "base/output/output_file.h"
 #include "imaging/bitmap.h"
+#include "support/base/state_guards.h"
 #include "support/device_nodes.h"
 #include "support/map_bytes.h"
-#include "support/state_guards.h"
 
 namespace {
 

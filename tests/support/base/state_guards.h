@@ -5,16 +5,14 @@
 #include <span>
 #include <string>
 
-#include "app/umain.h"
 #include "base/output/output_file.h"
 #include "base/rtl/resources.h"
-#include "imaging/bitmap.h"
-#include "widgets/dialogs.h"
 
 // Tests that swap program-wide state hold one of these guards. Whatever ends
 // the test, a failed assertion included, the guard puts the state back, so
 // that no later test meets a backend, a writer or a registration pointing
-// into a test that has finished.
+// into a test that has finished. These are the guards of what base holds;
+// each layer's own are in support/<layer>/.
 namespace testing_support {
 
 class TGuard {
@@ -22,22 +20,6 @@ class TGuard {
   TGuard() = default;
   TGuard(const TGuard&) = delete;
   TGuard& operator=(const TGuard&) = delete;
-};
-
-// Dialogs go to backend while the guard lives, to the console again after.
-class TDialogBackendGuard : TGuard {
- public:
-  explicit TDialogBackendGuard(widgets::TDialogBackend& backend) {
-    widgets::SetDialogBackend(&backend);
-  }
-  ~TDialogBackendGuard() { widgets::SetDialogBackend(nullptr); }
-};
-
-// No termination is requested when the guard starts, nor once it ends.
-class TTerminationGuard : TGuard {
- public:
-  TTerminationGuard() { widgets::ResetTermination(); }
-  ~TTerminationGuard() { widgets::ResetTermination(); }
 };
 
 // The output file writes through write while the guard lives.
@@ -67,29 +49,6 @@ class TResourceGuard : TGuard {
  private:
   std::string FName, FType;
   std::optional<std::span<const std::uint8_t>> FPrevious;
-};
-
-// The form reference frmKelvane, which creating a form moves, is back where
-// it was when the guard ends.
-class TFormReferenceGuard : TGuard {
- public:
-  TFormReferenceGuard() : FPrevious(umain::frmKelvane) {}
-  ~TFormReferenceGuard() { umain::frmKelvane = FPrevious; }
-
- private:
-  umain::TfrmKelvane* FPrevious;
-};
-
-// Pictures of at least bytes bytes are recorded while the guard lives (0:
-// every picture); the threshold is back as it was after.
-class TRecordingThresholdGuard : TGuard {
- public:
-  explicit TRecordingThresholdGuard(std::size_t bytes)
-      : FPrevious(imaging::SetRecordingThresholdForTesting(bytes)) {}
-  ~TRecordingThresholdGuard() { imaging::SetRecordingThresholdForTesting(FPrevious); }
-
- private:
-  std::size_t FPrevious;
 };
 
 }  // namespace testing_support

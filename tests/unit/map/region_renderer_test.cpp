@@ -1,10 +1,13 @@
+// The region renderer: the rectangles it takes, the geometry of a region,
+// the tile set by cell, and the tree switch.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "map/umap.h"
-#include "support/form_fixture.h"
-#include "support/state_guards.h"
+#include "support/imaging/block_equals.h"
+#include "support/map/form_images.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -26,9 +29,7 @@ std::unique_ptr<TMapData> NumberedMap(int w, int h) {
 }
 
 const imaging::TImageList& TileSet(int set) {
-  auto& f = KelvaneForm();
-  imaging::TImageList* sets[] = {f.ilTiles0, f.ilTiles1, f.ilTiles2, f.ilTiles3};
-  return *sets[set];
+  return *KelvaneForm().TileSets[set];
 }
 
 class RegionRendererTest : public ::testing::Test {

@@ -18,9 +18,9 @@
 #include "imaging/formats/picture_file.h"
 #include "imaging/formats/png_image_data.h"
 #include "support/device_nodes.h"
+#include "support/imaging/recording_guard.h"
 #include "support/map_bytes.h"
 #include "support/png_reader.h"
-#include "support/state_guards.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// Bitmaps and their canvases: sizes, fills, copies and transparent drawing,
+// each clipped at every edge, and copies out of image lists.
 #include <gtest/gtest.h>
 
 #include <cstring>

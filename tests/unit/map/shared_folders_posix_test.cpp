@@ -29,9 +29,10 @@
 #include "imaging/canvas.h"
 #include "imaging/formats/bmp_writer.h"
 #include "map/umap.h"
+#include "support/base/state_guards.h"
 #include "support/bmp_reader.h"
 #include "support/map_bytes.h"
-#include "support/state_guards.h"
+#include "support/widgets/dialog_guards.h"
 #include "widgets/dialogs.h"
 
 namespace {
