@@ -1,7 +1,7 @@
 #include "app/run_steps.h"
-#include "base/files/file_queries.h"
 
 #include "base/errors/errors.h"
+#include "base/files/file_queries.h"
 #include "base/files/input_file.h"
 #include "base/output/output_path.h"
 #include "base/process/standard_input.h"

@@ -1,6 +1,6 @@
 #include "map/map_errors.h"
-#include "base/process/standard_streams.h"
 
+#include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
 #include "map/umap.h"
 

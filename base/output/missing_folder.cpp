@@ -1,8 +1,8 @@
 #include "base/output/missing_folder.h"
-#include "base/files/file_queries.h"
-#include "base/process/standard_streams.h"
 
 #include "base/errors/system_error.h"
+#include "base/files/file_queries.h"
+#include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
 
 namespace base {

@@ -1,7 +1,6 @@
 // TOutputFile: what is decided alike on every system. The ways a file comes
 // into place are in output_file_posix.cpp and output_file_win32.cpp.
 #include "base/output/output_file.h"
-#include "base/process/standard_streams.h"
 
 #include <cstdint>
 #include <random>
@@ -13,6 +12,7 @@
 #include "base/output/output_path.h"
 #include "base/output/output_target.h"
 #include "base/output/scratch_cleanup.h"
+#include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
 
 namespace base {

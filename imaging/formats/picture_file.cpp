@@ -1,6 +1,6 @@
 #include "imaging/formats/picture_file.h"
-#include "base/process/standard_streams.h"
 
+#include "base/process/standard_streams.h"
 #include "imaging/formats/bmp_writer.h"
 #include "imaging/formats/png_writer.h"
 
