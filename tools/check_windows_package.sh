@@ -50,13 +50,16 @@ while read -r hash picture program args; do
   # shellcheck disable=SC2086 # the arguments are words of the golden file
   "$wine64" "./$program.exe" $args <sample.map >"$work/$picture.log" 2>&1 ||
     { echo "$picture: $program.exe failed: $(cat "$work/$picture.log")"; failures=$((failures + 1)); continue; }
-  got=$(sha256sum out.bmp | cut -d' ' -f1)
+  # The picture is the argument named out.bmp or out.png.
+  out=out.bmp
+  [[ " $args " == *" out.png "* ]] && out=out.png
+  got=$(sha256sum "$out" | cut -d' ' -f1)
   if [[ $got != "$hash" ]]; then
     echo "$picture: SHA-256 $got, not $hash"
     failures=$((failures + 1))
   else
     echo "$picture: as committed"
   fi
-  rm -f out.bmp
+  rm -f "$out"
 done <"$root/tests/golden/sample-pictures.sha256"
 ((failures == 0))
