@@ -27,8 +27,8 @@ if(WIN32)
   set(CMAKE_INSTALL_BINDIR .)
   # A README for Windows users, with CRLF line ends (tools/windows_readme.cmake).
   install(CODE "
-    execute_process(COMMAND \"${CMAKE_COMMAND}\" -DSOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"
-                            -DOUTPUT=\"${CMAKE_BINARY_DIR}/README.txt\"
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE_DIR=${PROJECT_SOURCE_DIR}\"
+                            \"-DOUTPUT=${CMAKE_BINARY_DIR}/README.txt\"
                             -P \"${PROJECT_SOURCE_DIR}/tools/windows_readme.cmake\"
                     RESULT_VARIABLE failed)
     if(failed)
