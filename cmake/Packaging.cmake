@@ -1,7 +1,8 @@
 # `cpack -G ZIP` in a build folder makes kelvane-<version>-<system>-<processor>.zip
-# of what `cmake --install` installs: on Windows both programs, the README and
-# the manual pages as plain text (rendered on the building host at packaging
-# time, with groff), elsewhere the programs and the manual pages as they are.
+# of what `cmake --install` installs: on Windows both programs, a README for
+# Windows users and the manual pages as plain text (rendered on the building
+# host at packaging time, with groff), elsewhere the programs and the manual
+# pages as they are.
 
 # The processor the programs are built for, as packages name it.
 set(kelvane_processor "${CMAKE_SYSTEM_PROCESSOR}")
@@ -24,7 +25,17 @@ endif()
 if(WIN32)
   # A folder of its own, as Windows programs come: the programs at its top.
   set(CMAKE_INSTALL_BINDIR .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  # A README for Windows users, with CRLF line ends (tools/windows_readme.cmake).
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE_DIR=${PROJECT_SOURCE_DIR}\"
+                            \"-DOUTPUT=${CMAKE_BINARY_DIR}/README.txt\"
+                            -P \"${PROJECT_SOURCE_DIR}/tools/windows_readme.cmake\"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"The README.txt of the package could not be written\")
+    endif()
+    file(INSTALL \"${CMAKE_BINARY_DIR}/README.txt\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+  ")
   # Each page as text, under the page's name: kelvane.txt, sorbenil.txt.
   find_program(KELVANE_GROFF groff)
   if(NOT KELVANE_GROFF)

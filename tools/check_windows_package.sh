@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Packs the Windows build (cpack -G ZIP) and checks the package as a user
-# gets it: it holds both programs, the README and the manual pages as text,
+# gets it: it holds both programs, a README for Windows users (CRLF line
+# ends, Windows first) and the manual pages as text,
 # and the programs, unpacked alone into a fresh, empty Wine prefix, draw the
 # sample map's pictures with their committed hashes.
 #   tools/check_windows_package.sh [BUILD_DIR]   (default build/windows)
@@ -35,9 +36,23 @@ with zipfile.ZipFile(package) as z:
         text = z.read(f"{name}/{page}").decode("ascii")
         if "SYNOPSIS" not in text or "\b" in text:
             sys.exit(f"{page} is not the manual page as plain text")
+    # The README speaks to Windows users: CRLF line ends, how to run the
+    # programs first, no Debian set-up.
+    readme = z.read(f"{name}/README.txt")
+    if b"\n" in readme.replace(b"\r\n", b""):
+        sys.exit("README.txt has line ends other than CRLF")
+    readme = readme.decode("utf-8")
+    if not readme.startswith("kelvane and sorbenil for Windows\r\n"):
+        sys.exit("README.txt does not begin with the Windows text")
+    for want in ("kelvane.exe Y world.map world.bmp", "NUL", "standard input"):
+        if want not in readme:
+            sys.exit(f"README.txt does not say {want!r}")
+    for unwanted in ("apt-get", "cmake --"):
+        if unwanted in readme:
+            sys.exit(f"README.txt holds build instructions ({unwanted!r})")
     z.extractall(work)
 EOF
-echo "$name.zip: both programs, README.txt, kelvane.txt, sorbenil.txt"
+echo "$name.zip: both programs, README.txt (for Windows, CRLF), kelvane.txt, sorbenil.txt"
 
 # Nothing but the unpacked folder: a prefix of its own, made here.
 export WINEPREFIX=$prefix WINEDEBUG=-all
@@ -50,13 +65,16 @@ while read -r hash picture program args; do
   # shellcheck disable=SC2086 # the arguments are words of the golden file
   "$wine64" "./$program.exe" $args <sample.map >"$work/$picture.log" 2>&1 ||
     { echo "$picture: $program.exe failed: $(cat "$work/$picture.log")"; failures=$((failures + 1)); continue; }
-  got=$(sha256sum out.bmp | cut -d' ' -f1)
+  # The picture is the argument named out.bmp or out.png.
+  out=out.bmp
+  [[ " $args " == *" out.png "* ]] && out=out.png
+  got=$(sha256sum "$out" | cut -d' ' -f1)
   if [[ $got != "$hash" ]]; then
     echo "$picture: SHA-256 $got, not $hash"
     failures=$((failures + 1))
   else
     echo "$picture: as committed"
   fi
-  rm -f out.bmp
+  rm -f "$out"
 done <"$root/tests/golden/sample-pictures.sha256"
 ((failures == 0))

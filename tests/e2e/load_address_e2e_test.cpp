@@ -24,15 +24,27 @@ unsigned Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
   return value;
 }
 
+unsigned Be(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
+  unsigned value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+  return value;
+}
+
 class ProgramFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProgramFile, LoadsAtAnyAddress) {
   const std::vector<std::uint8_t> bytes = ReadAll(GetParam());
   ASSERT_GT(bytes.size(), 512u) << GetParam();
   if (bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F') {
-    ASSERT_EQ(bytes[5], 1) << "not little-endian";
+    // Where the C library cannot link static-pie programs (s390x), they are
+    // plain static ones, which load at the address they were linked for.
+    if (std::string(KELVANE_PROGRAM_LINKAGE) == "static")
+      GTEST_SKIP() << "static-pie does not link for this target: the programs are linked -static";
+    // The header's fields are in the byte order that byte 5 names.
+    constexpr unsigned kLittleEndian = 1, kBigEndian = 2;
+    ASSERT_TRUE(bytes[5] == kLittleEndian || bytes[5] == kBigEndian) << "no byte order";
     constexpr unsigned kExec = 2, kDyn = 3;
-    const unsigned type = Le(bytes, 16, 2);
+    const unsigned type = bytes[5] == kLittleEndian ? Le(bytes, 16, 2) : Be(bytes, 16, 2);
     EXPECT_NE(type, kExec) << "linked for a fixed address";
     EXPECT_EQ(type, kDyn);
   } else if (bytes[0] == 'M' && bytes[1] == 'Z') {

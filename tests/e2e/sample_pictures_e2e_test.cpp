@@ -1,7 +1,8 @@
 // The pictures of examples/sample.map, drawn by the built programs, against
 // the hashes committed in tests/golden/sample-pictures.sha256: the large
 // pictures, drawn and written a few bands at a time, stay byte for byte what
-// they were.
+// they were, as BMP and as PNG, on every processor the programs are built
+// for (both byte orders, 32 and 64 bits).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,7 +59,12 @@ TEST_P(SamplePicture, HasItsCommittedHash) {
       RunProgram(p.Program == "kelvane" ? KELVANE_PATH : SORBENIL_PATH, p.Args, dir.Path());
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.ExitStatus, 0);
-  EXPECT_EQ(testing_support::Sha256OfFile(dir / "out.bmp"), p.Hash);
+  // The picture is the argument named out.bmp or out.png.
+  std::string picture;
+  for (const std::string& arg : p.Args)
+    if (arg.rfind("out.", 0) == 0) picture = arg;
+  ASSERT_TRUE(picture == "out.bmp" || picture == "out.png") << p.Name;
+  EXPECT_EQ(testing_support::Sha256OfFile(dir / picture), p.Hash);
 }
 
 // The file names every picture of the sample map that is checked; an empty or
@@ -66,9 +72,11 @@ TEST_P(SamplePicture, HasItsCommittedHash) {
 TEST(SamplePictures, AreAllListed) {
   std::vector<std::string> names;
   for (const TGoldenPicture& p : GoldenPictures()) names.push_back(p.Name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"KelvaneWholeMapWithTrees", "KelvaneWholeMapWithoutTrees",
-                                      "KelvaneCutRectangleWithTrees", "SorbenilWholeMap"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "KelvaneWholeMapWithTrees", "KelvaneWholeMapWithoutTrees",
+                       "KelvaneCutRectangleWithTrees", "SorbenilWholeMap",
+                       "KelvaneWholeMapWithTreesPng", "KelvaneWholeMapWithoutTreesPng",
+                       "KelvaneCutRectangleWithTreesPng", "SorbenilWholeMapPng"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, SamplePicture, ::testing::ValuesIn(GoldenPictures()),

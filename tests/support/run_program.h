@@ -15,6 +15,15 @@ struct TRunResult {
   std::string Stderr;
 };
 
+// The emulator that a cross build for another Linux runs its tests and
+// programs under (qemu-user, tests/CMakeLists.txt), or empty. The POSIX
+// runner starts each program through it.
+#ifdef KELVANE_PROGRAM_EMULATOR
+inline constexpr const char* kProgramEmulator = KELVANE_PROGRAM_EMULATOR;
+#else
+inline constexpr const char* kProgramEmulator = "";
+#endif
+
 // A run taking longer than this is ended, so that a hang fails its test
 // instead of blocking the suite.
 constexpr unsigned kRunTimeLimitSeconds = 20;

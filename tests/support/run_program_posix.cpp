@@ -69,11 +69,15 @@ TStreamsResult RunWithStreams(const std::string& program, const std::vector<std:
                           ::setuid(static_cast<uid_t>(run.User)) != 0))
       ::_exit(126);
     ::alarm(kRunTimeLimitSeconds);
+    // Under an emulator the program is its first parameter, and it sees
+    // itself started by its path, as when it is started directly.
+    const std::string emulator = kProgramEmulator;
     std::vector<char*> argv;
+    if (!emulator.empty()) argv.push_back(const_cast<char*>(emulator.c_str()));
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(in[0]);

@@ -20,6 +20,16 @@ TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev zlib1g-dev p
 # for the target (the tests read PNG pictures back with it), groff for the
 # package's manual pages as text, and script(1) to give Wine a console.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev groff-base bsdutils)
+# The Debian package (tools/build_deb.sh): the packaging tools, lintian, and
+# debootstrap for the bare Debian 12 that the package is installed into. The
+# package's own build dependencies are those debian/control names.
+DEBIAN_PACKAGES=(dpkg-dev debhelper lintian debootstrap)
+# The cross builds for Linux on other processors and their tests under
+# qemu-user (the presets linux-arm64, linux-i386, linux-s390x): the cross
+# compilers, qemu-user, GoogleTest's sources to build for the target, and
+# what fetches zlib for the target (tools/cross_sysroot.sh: apt-get and
+# dpkg-deb, which every Debian has).
+CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user googletest)
 
 _packages_updated=0
 

@@ -79,7 +79,14 @@ TEST(Arena, BlocksOfEverySizeAndAlignmentKeepTheirBytes) {
 TEST(Arena, ImpossibleBlocksAreRefused) {
   TArena arena;
   EXPECT_EQ(arena.TryAllocate(SIZE_MAX), nullptr);
-  EXPECT_EQ(arena.TryAllocate(SIZE_MAX / 2, 64), nullptr);
+  // Past the arena's own bound, so that each rounding of the size on the
+  // way to the system must see that it overflows.
+  EXPECT_EQ(arena.TryAllocate(SIZE_MAX - 4096, 64), nullptr);
+  // Half of a 64-bit address space can never be had; half of a 32-bit one
+  // can (2 GB, under a 64-bit kernel or qemu-user).
+  if (sizeof(void*) == 8) {
+    EXPECT_EQ(arena.TryAllocate(SIZE_MAX / 2, 64), nullptr);
+  }
   EXPECT_EQ(arena.TryAllocate(100, 48), nullptr) << "an alignment that is no power of two";
   EXPECT_THROW(arena.Allocate(SIZE_MAX), std::bad_alloc);
   void* block = arena.Allocate(10);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/memory/huge_pages.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreMarked) {
   const bool onRequest =
       modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
   const int marked = MarkedForHugePages(block);
+  if (onRequest && *testing_support::kProgramEmulator) {
+    base::UnmapHugePages(block, size + 1);
+    GTEST_SKIP() << "under " << testing_support::kProgramEmulator
+                 << ", which takes madvise as a mere hint and passes MADV_HUGEPAGE on to no kernel";
+  }
   if (onRequest && marked >= 0) {
     EXPECT_EQ(marked, 1) << "the block is not marked for huge pages";
   }

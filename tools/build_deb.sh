@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Builds the Debian package kelvane (debian/) as Debian would, checks it with
+# lintian, and tries it as a user on a new machine would get it: installed
+# into a bare Debian 12 (debootstrap --variant=minbase, with man-db to look
+# the pages up), where kelvane --version must run, man must find both pages
+# and the programs must draw the sample map's pictures with their committed
+# hashes; then purged, after which nothing of it may be left.
+#
+#   tools/build_deb.sh [--no-chroot]
+#
+# Everything happens in build/deb (the package, lintian's report, the
+# chroot, which is removed again). --no-chroot stops after lintian (CI runs
+# it so). Run as root: the build dependencies are installed and the chroot
+# is made with debootstrap.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+source tools/lib/packages.sh
+
+chroot_test=1
+for arg in "$@"; do
+  case $arg in
+    --no-chroot) chroot_test=0 ;;
+    *) echo "build_deb.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+need_packages "${DEBIAN_PACKAGES[@]}"
+work=$root/build/deb
+rm -rf "$work"
+mkdir -p "$work/src"
+# The sources as a fresh clone holds them, without build folders; the package
+# and its .changes land beside them, in build/deb.
+tar -C "$root" --exclude=./build --exclude=./.git --exclude=./out -cf - . | tar -C "$work/src" -xf -
+
+# The build dependencies as debian/control names them.
+if ! (cd "$work/src" && dpkg-checkbuilddeps) 2>"$work/builddeps.log"; then
+  if ((EUID != 0)); then
+    cat "$work/builddeps.log" >&2
+    echo "build_deb.sh: install them as root with: apt-get build-dep ./" >&2
+    exit 1
+  fi
+  output=$(DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$work/src" 2>&1) ||
+    { printf '%s\n' "$output" >&2; echo "build_deb.sh: installing the build dependencies failed" >&2; exit 1; }
+fi
+
+jobs=$(nproc)
+((jobs > 4)) && jobs=4
+echo "== dpkg-buildpackage (the log is $work/build.log)"
+if ! (cd "$work/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1; then
+  tail -80 "$work/build.log" >&2
+  echo "build_deb.sh: the package did not build" >&2
+  exit 1
+fi
+grep -E "tests passed|tests failed" "$work/build.log" || true
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
+deb=$work/kelvane_${version}_${arch}.deb
+changes=$work/kelvane_${version}_${arch}.changes
+echo "$(basename "$deb"):"
+dpkg-deb -c "$deb" | awk '{print "  " $6}' | grep -v '/$'
+
+echo "== lintian"
+# Every tag of level warning or error fails; the report shows all, down to
+# the informational ones.
+if ! lintian --fail-on error,warning --display-info "$changes" | tee "$work/lintian.log"; then
+  echo "build_deb.sh: lintian reports errors or warnings" >&2
+  exit 1
+fi
+echo "lintian: no errors, no warnings"
+
+((chroot_test)) || exit 0
+
+if ((EUID != 0)); then
+  echo "build_deb.sh: the chroot needs root (debootstrap); run as root, or pass --no-chroot" >&2
+  exit 1
+fi
+echo "== a bare Debian 12"
+# The mirror that this machine's own packages come from.
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -1)
+[[ -n $mirror ]] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
+[[ -n $mirror ]] || { echo "build_deb.sh: no Debian mirror found in /etc/apt" >&2; exit 1; }
+target=$work/chroot
+# Nothing is mounted into the chroot; debootstrap unmounts what it mounts
+# itself. On any way out, the chroot goes, but never across a mount.
+remove_chroot() {
+  if grep -q " $target[/ ]" /proc/self/mounts; then
+    echo "build_deb.sh: something is still mounted under $target; left as it is" >&2
+    return
+  fi
+  rm -rf "$target"
+}
+trap remove_chroot EXIT
+if ! debootstrap --variant=minbase --include=man-db bookworm "$target" "$mirror" >"$work/debootstrap.log" 2>&1; then
+  tail -30 "$work/debootstrap.log" >&2
+  echo "build_deb.sh: debootstrap failed" >&2
+  exit 1
+fi
+in_chroot() { chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+# What the system holds before, to compare with what it holds after the purge.
+listing() { in_chroot find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /var/log \
+  -o -path /var/cache -o -path /var/lib/dpkg -o -path /var/lib/apt -o -path /var/lib/man-db \) -prune -o -print | sort; }
+listing >"$work/before.txt"
+
+cp "$deb" "$target/tmp/"
+output=$(in_chroot env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" 2>&1) ||
+  { printf '%s\n' "$output" >&2; echo "build_deb.sh: the package does not install" >&2; exit 1; }
+echo "installed: $(in_chroot dpkg-query -W -f='${Package} ${Version} ${Architecture}' kelvane)"
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+got=$(in_chroot kelvane --version 2>&1) || fail "kelvane --version: $got"
+[[ $got == *"$version"* ]] && echo "kelvane --version: $got" || fail "kelvane --version says \"$got\", not $version"
+for page in kelvane sorbenil; do
+  where=$(in_chroot man -w "$page" 2>&1) || { fail "man finds no page $page: $where"; continue; }
+  echo "man -w $page: $where"
+  in_chroot man -P cat "$page" 2>/dev/null | grep -q "SYNOPSIS" || fail "man $page shows no SYNOPSIS"
+done
+# The README as Debian keeps documents, compressed.
+for doc in README.md.gz copyright; do
+  [[ -f $target/usr/share/doc/kelvane/$doc ]] || fail "/usr/share/doc/kelvane/$doc is missing"
+done
+
+mkdir "$target/tmp/pictures"
+cp examples/sample.map "$target/tmp/pictures/sample.map"
+while read -r hash name program args; do
+  [[ -z $hash || $hash == \#* ]] && continue
+  out=out.bmp
+  [[ " $args " == *" out.png "* ]] && out=out.png
+  # shellcheck disable=SC2086 # the arguments are words of the golden file
+  log=$(in_chroot sh -c "cd /tmp/pictures && $program $args" 2>&1) || { fail "$name: $log"; continue; }
+  got=$(sha256sum "$target/tmp/pictures/$out" | cut -d' ' -f1)
+  [[ $got == "$hash" ]] && echo "$name: as committed" || fail "$name: SHA-256 $got, not $hash"
+  rm -f "$target/tmp/pictures/$out"
+done <tests/golden/sample-pictures.sha256
+rm -rf "$target/tmp/pictures" "$target/tmp/$(basename "$deb")"
+
+output=$(in_chroot env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q kelvane 2>&1) ||
+  { printf '%s\n' "$output" >&2; fail "apt-get purge kelvane failed"; }
+listing >"$work/after.txt"
+if ! diff "$work/before.txt" "$work/after.txt" >"$work/left.txt"; then
+  fail "the purge left the system changed:"
+  cat "$work/left.txt"
+fi
+status=$(in_chroot dpkg-query -W -f='${Status}' kelvane 2>/dev/null || true)
+[[ -z $status || $status == *not-installed ]] || fail "dpkg still has kelvane: $status"
+echo "purged: nothing of the package is left"
+((failures == 0)) || { echo "build_deb.sh: $failures checks failed" >&2; exit 1; }
+echo "build_deb.sh: $(basename "$deb") builds, is lintian-clean, installs, works and purges on a bare Debian 12"
