@@ -131,14 +131,18 @@ TEST(Arena, GrowsAsBlocksAreTakenAndReusesThoseFreed) {
 }
 
 TEST(Arena, MemoryGoesBackOnceTheArenaAndAllItsBlocksAreGone) {
+  // The list of blocks is the test's own memory, from the run's arena: it is
+  // had before the count starts, so that only the arena under test counts.
+  std::vector<void*> churn;
+  churn.reserve(3000);
   const std::size_t before = base::SpanBytesInUse();
   void* small;
   void* large;
   {
     TArena arena;
-    std::vector<void*> churn;
     for (int i = 0; i < 3000; ++i) churn.push_back(arena.Allocate(200));
     for (void* block : churn) TArena::Free(block);
+    churn.clear();
     small = arena.Allocate(100);
     large = arena.Allocate(std::size_t{1} << 20);
     Fill(small, 100, 1);
