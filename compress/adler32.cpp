@@ -1,6 +1,6 @@
 #include "compress/adler32.h"
 
-namespace imaging {
+namespace compress {
 namespace {
 
 constexpr std::uint32_t kModulus = 65521;
@@ -41,4 +41,4 @@ std::uint32_t CombineAdler32(std::uint32_t first, std::uint32_t second, std::uin
   return static_cast<std::uint32_t>(b % kModulus) << 16 | a;
 }
 
-}  // namespace imaging
+}  // namespace compress

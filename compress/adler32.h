@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace imaging {
+namespace compress {
 
 // The Adler-32 checksum that ends a zlib stream: start from 1.
 std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size);
@@ -12,4 +12,4 @@ std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t
 // and the size of the second.
 std::uint32_t CombineAdler32(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize);
 
-}  // namespace imaging
+}  // namespace compress

@@ -4,7 +4,7 @@
 
 #include "base/rtl/bytes.h"
 
-namespace imaging {
+namespace compress {
 namespace {
 
 // Table k gives the CRC of a byte followed by k zero bytes, so that eight
@@ -40,4 +40,4 @@ std::uint32_t Crc32Update(std::uint32_t state, const std::uint8_t* data, std::si
   return c;
 }
 
-}  // namespace imaging
+}  // namespace compress

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace imaging {
+namespace compress {
 
 // The CRC-32 of PNG chunks and zip files (polynomial 0xEDB88320, reflected).
 // Crc32Update carries a running value over several pieces: start from
@@ -17,4 +17,4 @@ inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
   return Crc32Final(Crc32Update(kCrc32Start, data, size));
 }
 
-}  // namespace imaging
+}  // namespace compress

@@ -1,26 +1,53 @@
 #include "imaging/formats/png_image_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
+#include "base/process/processor_count.h"
 #include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
 #include "compress/adler32.h"
 #include "compress/crc32.h"
+#include "compress/deflate_settings.h"
 
 namespace imaging {
 namespace {
 
 constexpr std::size_t kHistory = 32768;  // what a piece may refer back to
-bool gSecondThread = true;
+int gThreadsForTesting = 0;
+
+bool IsReady(const std::future<void>& done) {
+  return !done.valid() || done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Blue, green, red to red, green, blue for count pixels. Two pixels at a
+// time are turned in one 8-byte word, whose last two bytes the next step
+// writes again, so the last pixels go one by one.
+void SwizzleBgrToRgb(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; count >= 3; count -= 2, from += 6, to += 6) {
+      std::uint64_t x;
+      std::memcpy(&x, from, 8);
+      x = (x & 0x000000FF0000FF00u) | ((x >> 16) & 0x00000000FF0000FFu) |
+          ((x << 16) & 0x0000FF0000FF0000u);
+      std::memcpy(to, &x, 8);
+    }
+  }
+  for (; count > 0; --count, from += 3, to += 3) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+  }
+}
 
 }  // namespace
 
-bool SetSecondThreadForTesting(bool allowed) {
-  return std::exchange(gSecondThread, allowed);
+int SetThreadsForTesting(int threads) {
+  return std::exchange(gThreadsForTesting, threads);
 }
 
 struct TPngImageData::TPiece {
@@ -28,23 +55,27 @@ struct TPngImageData::TPiece {
   std::vector<std::uint8_t> Window = std::vector<std::uint8_t>(kHistory + kPieceSize);
   std::size_t History = 0;
   std::size_t Size = 0;
+  std::uint64_t Offset = 0;  // of the piece's own bytes in the stream
   bool First = false;
   bool Last = false;
   // The chunk: length (filled in when written), type, data; crc to follow.
-  // Room for a piece that does not compress is made at once, so that the
-  // buffer is never moved while it grows.
-  std::vector<std::uint8_t> Chunk = [] {
-    std::vector<std::uint8_t> chunk;
-    chunk.reserve(kPieceSize + kPieceSize / 64 + 4096);
-    return chunk;
-  }();
+  // It grows to what the piece compresses to.
+  std::vector<std::uint8_t> Chunk;
   std::uint32_t Adler = 1;     // of the piece's own bytes
   std::uint32_t CrcState = 0;  // of type and data so far
-  std::future<void> Done;      // while on the second thread
+  std::future<void> Done;      // while on a thread of the pool
+  int Worker = -1;
 };
 
-TPngImageData::TPngImageData(TWrite write) : FWrite(std::move(write)) {
-  FPieces[0] = std::make_unique<TPiece>();
+// A thread of the pool and the compressor that only it uses.
+struct TPngImageData::TWorker {
+  compress::TDeflater Deflater;
+  base::TWorkerThread Thread;
+};
+
+TPngImageData::TPngImageData(TWrite write, const compress::TCellLayout& cells)
+    : FWrite(std::move(write)), FCells(cells) {
+  FPieces.push_back(std::make_unique<TPiece>());
 }
 
 TPngImageData::~TPngImageData() = default;
@@ -61,50 +92,90 @@ void TPngImageData::Append(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void TPngImageData::AppendBgrRow(const std::uint8_t* bgr, std::size_t pixels) {
+  const std::uint8_t filter = 0;
+  Append(&filter, 1);
+  while (pixels > 0) {
+    if (Current().Size == kPieceSize) Submit(false);
+    TPiece& piece = Current();
+    const std::size_t n = std::min(pixels, (kPieceSize - piece.Size) / 3);
+    if (n == 0) {
+      // A pixel across the end of the piece.
+      std::uint8_t rgb[3];
+      SwizzleBgrToRgb(bgr, rgb, 1);
+      Append(rgb, 3);
+      bgr += 3;
+      --pixels;
+      continue;
+    }
+    SwizzleBgrToRgb(bgr, piece.Window.data() + piece.History + piece.Size, n);
+    piece.Size += 3 * n;
+    bgr += 3 * n;
+    pixels -= n;
+  }
+}
+
 void TPngImageData::Finish() {
   Submit(true);
   while (!FInFlight.empty()) WriteOldest();
 }
 
-void TPngImageData::Compress(TPiece& piece, TDeflater& deflater) {
+void TPngImageData::Compress(TPiece& piece, compress::TDeflater& deflater) {
   std::vector<std::uint8_t>& chunk = piece.Chunk;
   chunk.assign({0, 0, 0, 0, 'I', 'D', 'A', 'T'});
-  // The zlib header: deflate with a 32 KB window, no dictionary, fastest
-  // level; the two bytes read as a multiple of 31.
-  if (piece.First) chunk.insert(chunk.end(), {0x78, 0x01});
+  if (piece.First) {
+    const std::uint16_t header = compress::ZlibHeader(compress::kDeflateSettings);
+    chunk.insert(chunk.end(), {static_cast<std::uint8_t>(header >> 8),
+                               static_cast<std::uint8_t>(header & 0xFF)});
+  }
   const std::uint8_t* const data = piece.Window.data() + piece.History;
-  deflater.CompressPiece(data, piece.Size, piece.History, piece.Last, chunk);
-  piece.Adler = Adler32(1, data, piece.Size);
-  piece.CrcState = Crc32Update(kCrc32Start, chunk.data() + 4, chunk.size() - 4);
+  deflater.CompressPiece(data, piece.Size, piece.History, piece.Last, chunk, FCells, piece.Offset);
+  piece.Adler = compress::Adler32(1, data, piece.Size);
+  piece.CrcState = compress::Crc32Update(compress::kCrc32Start, chunk.data() + 4, chunk.size() - 4);
 }
 
-// Whether the second thread has at most the piece under way.
-bool TPngImageData::SecondThreadFree() {
-  int waiting = 0;
-  for (const int k : FInFlight) {
-    std::future<void>& done = FPieces[k]->Done;
-    if (done.valid() && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-      ++waiting;
+// The thread of the pool to give the next piece to, starting one when all
+// are busy and the pool is not full; or -1 when the pool already has a piece
+// waiting for each thread.
+int TPngImageData::PostTo() {
+  if (FThreads == 0) {
+    const int threads = gThreadsForTesting > 0 ? gThreadsForTesting : base::UsableProcessors();
+    FThreads = std::clamp(threads, 1, kMostThreads);
   }
-  return waiting <= 1;
+  std::vector<int> pending(FWorkers.size());
+  int total = 0;
+  for (const int k : FInFlight) {
+    const TPiece& piece = *FPieces[static_cast<std::size_t>(k)];
+    if (piece.Worker >= 0 && !IsReady(piece.Done)) {
+      ++pending[static_cast<std::size_t>(piece.Worker)];
+      ++total;
+    }
+  }
+  const auto idle = std::find(pending.begin(), pending.end(), 0);
+  if (idle != pending.end()) return static_cast<int>(idle - pending.begin());
+  if (static_cast<int>(FWorkers.size()) < FThreads - 1) {
+    try {
+      FWorkers.push_back(std::make_unique<TWorker>());
+      return static_cast<int>(FWorkers.size()) - 1;
+    } catch (const std::system_error&) {
+      FThreads = static_cast<int>(FWorkers.size()) + 1;  // the same bytes, later
+    }
+  }
+  if (FWorkers.empty() || total > static_cast<int>(FWorkers.size())) return -1;
+  return static_cast<int>(std::min_element(pending.begin(), pending.end()) - pending.begin());
 }
 
 void TPngImageData::Submit(bool last) {
   TPiece& piece = Current();
-  piece.First = !std::exchange(FStarted, true);
+  piece.First = FOffset == 0;
   piece.Last = last;
-  bool toWorker = !last && gSecondThread && !FNoWorker;
-  if (toWorker && !FWorker) {
-    try {
-      FWorkerDeflater = std::make_unique<TDeflater>();
-      FWorker = std::make_unique<base::TWorkerThread>();
-    } catch (const std::system_error&) {
-      FNoWorker = true;  // all pieces on this thread: the same bytes, later
-    }
-  }
-  toWorker = toWorker && FWorker && SecondThreadFree();
-  if (toWorker) {
-    piece.Done = FWorker->Post([this, &piece] { Compress(piece, *FWorkerDeflater); });
+  piece.Offset = FOffset;
+  FOffset += piece.Size;
+  // A last piece is compressed here: nothing is left to draw meanwhile.
+  piece.Worker = last ? -1 : PostTo();
+  if (piece.Worker >= 0) {
+    TWorker& worker = *FWorkers[static_cast<std::size_t>(piece.Worker)];
+    piece.Done = worker.Thread.Post([this, &piece, &worker] { Compress(piece, worker.Deflater); });
   } else {
     Compress(piece, FDeflater);
   }
@@ -113,20 +184,27 @@ void TPngImageData::Submit(bool last) {
   if (last) return;
 
   // The next piece goes to a buffer whose piece is written, and starts with
-  // the last bytes of this one.
+  // the last bytes of this one. There are buffers for a piece on each thread
+  // of the pool, one waiting, one done but not yet its turn to be written,
+  // and the one being filled.
+  const std::size_t most = static_cast<std::size_t>(FThreads) + 2;
   auto free = [this] {
-    for (int k = 0; k < kPieces; ++k)
-      if (k != FCurrent && std::find(FInFlight.begin(), FInFlight.end(), k) == FInFlight.end())
-        return k;
+    for (std::size_t k = 0; k < FPieces.size(); ++k)
+      if (static_cast<int>(k) != FCurrent &&
+          std::find(FInFlight.begin(), FInFlight.end(), static_cast<int>(k)) == FInFlight.end())
+        return static_cast<int>(k);
     return -1;
   };
   int next = free();
-  while (next < 0) {
+  while (next < 0 && FPieces.size() >= most) {
     WriteOldest();
     next = free();
   }
-  if (!FPieces[next]) FPieces[next] = std::make_unique<TPiece>();
-  TPiece& following = *FPieces[next];
+  if (next < 0) {
+    FPieces.push_back(std::make_unique<TPiece>());
+    next = static_cast<int>(FPieces.size()) - 1;
+  }
+  TPiece& following = *FPieces[static_cast<std::size_t>(next)];
   const std::size_t available = piece.History + piece.Size;
   following.History = std::min(kHistory, available);
   std::memcpy(following.Window.data(), piece.Window.data() + available - following.History,
@@ -137,18 +215,15 @@ void TPngImageData::Submit(bool last) {
 
 // Writes the pieces that are ready, in order, up to the first that is not.
 void TPngImageData::WriteFinished() {
-  while (!FInFlight.empty()) {
-    std::future<void>& done = FPieces[FInFlight.front()]->Done;
-    if (done.valid() && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  while (!FInFlight.empty() && IsReady(FPieces[static_cast<std::size_t>(FInFlight.front())]->Done))
     WriteOldest();
-  }
 }
 
 void TPngImageData::WriteOldest() {
-  TPiece& piece = *FPieces[FInFlight.front()];
+  TPiece& piece = *FPieces[static_cast<std::size_t>(FInFlight.front())];
   if (piece.Done.valid()) piece.Done.get();
   FInFlight.erase(FInFlight.begin());
-  FAdler = piece.First ? piece.Adler : CombineAdler32(FAdler, piece.Adler, piece.Size);
+  FAdler = piece.First ? piece.Adler : compress::CombineAdler32(FAdler, piece.Adler, piece.Size);
   std::vector<std::uint8_t>& chunk = piece.Chunk;
   std::uint32_t crc = piece.CrcState;
   if (piece.Last) {
@@ -156,11 +231,11 @@ void TPngImageData::WriteOldest() {
     std::uint8_t adler[4];
     base::PutBE32(adler, FAdler);
     chunk.insert(chunk.end(), adler, adler + 4);
-    crc = Crc32Update(crc, adler, 4);
+    crc = compress::Crc32Update(crc, adler, 4);
   }
   base::PutBE32(chunk.data(), static_cast<std::uint32_t>(chunk.size() - 8));
   std::uint8_t end[4];
-  base::PutBE32(end, Crc32Final(crc));
+  base::PutBE32(end, compress::Crc32Final(crc));
   chunk.insert(chunk.end(), end, end + 4);
   FWrite(chunk.data(), chunk.size());
 }

@@ -19,53 +19,57 @@ namespace imaging {
 // stream and written as IDAT chunks as they are ready, never held whole.
 //
 // The rows are cut into pieces of kPieceSize bytes, each compressed on its
-// own (see compress/deflate.h) into one chunk. A piece goes to a second
-// thread when that has no more than the piece under way; otherwise this
-// thread compresses it, between drawing the next. The chunks are still written in
-// order, and the bytes do not depend on which thread did what.
+// own (see compress/deflate.h) into one chunk, so the bytes are the same
+// whichever thread compresses which piece. Pieces go to a pool of threads,
+// one fewer than the processors the run may use (at most kMostThreads in
+// all), while each has at most one piece waiting; otherwise this thread
+// compresses the piece itself, between drawing the next. The chunks are
+// written in order.
 class TPngImageData {
  public:
   static constexpr std::size_t kPieceSize = std::size_t{256} << 10;
+  static constexpr int kMostThreads = 8;
 
   using TWrite = std::function<void(const std::uint8_t* data, std::size_t size)>;
-  explicit TPngImageData(TWrite write);
+  // A picture of tiles gives where its cells are (see match_finder.h).
+  explicit TPngImageData(TWrite write, const compress::TCellLayout& cells = {});
   ~TPngImageData();
   TPngImageData(const TPngImageData&) = delete;
   TPngImageData& operator=(const TPngImageData&) = delete;
 
   // Adds bytes of the filtered rows.
   void Append(const std::uint8_t* data, std::size_t size);
+  // Adds a row with no filter: its filter byte, then the pixels, given as
+  // blue, green, red, in PNG's red, green, blue order.
+  void AppendBgrRow(const std::uint8_t* bgr, std::size_t pixels);
   // Ends the stream and writes what is left of it.
   void Finish();
 
  private:
   struct TPiece;
-
-  // Pieces at most in memory at once: one under way on each thread, and
-  // one waiting for the second thread.
-  static constexpr int kPieces = 3;
+  struct TWorker;
 
   void Submit(bool last);
-  bool SecondThreadFree();
-  void Compress(TPiece& piece, TDeflater& deflater);
+  int PostTo();
+  void Compress(TPiece& piece, compress::TDeflater& deflater);
   void WriteOldest();
   void WriteFinished();
-  TPiece& Current() { return *FPieces[FCurrent]; }
+  TPiece& Current() { return *FPieces[static_cast<std::size_t>(FCurrent)]; }
 
   TWrite FWrite;
-  std::unique_ptr<TPiece> FPieces[kPieces];
+  compress::TCellLayout FCells;
+  std::vector<std::unique_ptr<TPiece>> FPieces;
   int FCurrent = 0;
-  bool FStarted = false;
+  std::uint64_t FOffset = 0;   // of the current piece in the stream
   std::vector<int> FInFlight;  // pieces submitted and not yet written, oldest first
   std::uint32_t FAdler = 1;
-  TDeflater FDeflater;
-  std::unique_ptr<TDeflater> FWorkerDeflater;
-  bool FNoWorker = false;                        // the second thread could not be started
-  std::unique_ptr<base::TWorkerThread> FWorker;  // last: it stops before the rest goes
+  compress::TDeflater FDeflater;
+  int FThreads = 0;  // this one and the pool's; 0 until the first piece
+  std::vector<std::unique_ptr<TWorker>> FWorkers;  // last: they stop before the rest goes
 };
 
-// Whether pieces may go to a second thread (they do unless a test says no);
-// gives the previous setting.
-bool SetSecondThreadForTesting(bool allowed);
+// The threads pieces are compressed on, this one included, instead of the
+// processors' count (0 goes back to that); gives the previous setting.
+int SetThreadsForTesting(int threads);
 
 }  // namespace imaging

@@ -1,7 +1,5 @@
 #include "imaging/formats/png_writer.h"
 
-#include <vector>
-
 #include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "compress/crc32.h"
@@ -13,6 +11,9 @@ namespace {
 
 // The chunk that ends the file: no data, so its CRC is that of "IEND".
 constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// The width of the tiles a region picture is drawn from.
+constexpr std::size_t kTilePixels = 16;
 
 }  // namespace
 
@@ -27,7 +28,7 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height) {
   data[10] = 0;  // deflate
   data[11] = 0;  // the five filters of one byte a row (here always none)
   data[12] = 0;  // not interlaced
-  base::PutBE32(data + 13, Crc32(h.data() + 12, 4 + 13));
+  base::PutBE32(data + 13, compress::Crc32(h.data() + 12, 4 + 13));
   return h;
 }
 
@@ -35,23 +36,15 @@ void WritePngFile(const TBitmap& bitmap, const std::string& path) {
   base::TOutputFile file(path);
   const auto header = PngHeader(bitmap.Width(), bitmap.Height());
   file.Write(header.data(), header.size());
-  TPngImageData image(
-      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
   // Each row: filter type 0 (none), then red, green, blue for each pixel;
-  // the bitmap holds blue, green, red.
-  const std::size_t pixelBytes = 3 * static_cast<std::size_t>(bitmap.Width());
-  std::vector<std::uint8_t> row(1 + pixelBytes);
+  // the bitmap holds blue, green, red. The pictures are made of tiles
+  // kTilePixels wide, whose rows the compressor looks for at each cell.
+  const std::size_t pixels = static_cast<std::size_t>(bitmap.Width());
+  const compress::TCellLayout cells = {1 + 3 * pixels, 1, 3 * kTilePixels};
+  TPngImageData image(
+      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); }, cells);
   bitmap.WriteRowsFromTop([&](const TPixelView& rows) {
-    for (int y = 0; y < rows.Height; ++y) {
-      const std::uint8_t* from = rows.Row(y);
-      std::uint8_t* to = row.data() + 1;
-      for (std::size_t i = 0; i < pixelBytes; i += 3) {
-        to[i] = from[i + 2];
-        to[i + 1] = from[i + 1];
-        to[i + 2] = from[i];
-      }
-      image.Append(row.data(), row.size());
-    }
+    for (int y = 0; y < rows.Height; ++y) image.AppendBgrRow(rows.Row(y), pixels);
   });
   image.Finish();
   file.Write(kEnd, sizeof kEnd);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zlib.h>
+#include "support/zlib_api.h"
 
 #include <cstdint>
 #include <string>

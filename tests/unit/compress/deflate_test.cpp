@@ -1,9 +1,9 @@
 // The deflate compressor, checked through zlib's inflate: what it writes
 // must decode to what it was given, however the input is cut into pieces.
 #include "compress/deflate.h"
+#include "compress/huffman_code.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -16,6 +16,7 @@
 
 #include "compress/adler32.h"
 #include "compress/crc32.h"
+#include "support/zlib_api.h"
 
 namespace {
 
@@ -23,14 +24,15 @@ using TBytes = std::vector<std::uint8_t>;
 
 // Compresses data in pieces of the given sizes (the last one takes the
 // rest), each seeing all the bytes before it.
-TBytes Compress(const TBytes& data, const std::vector<std::size_t>& pieces) {
-  imaging::TDeflater deflater;
+TBytes Compress(const TBytes& data, const std::vector<std::size_t>& pieces,
+                const compress::TCellLayout& cells = {}) {
+  compress::TDeflater deflater;
   TBytes out;
   std::size_t done = 0;
   for (std::size_t k = 0;; ++k) {
     const bool last = k >= pieces.size() || done + pieces[k] >= data.size();
     const std::size_t n = last ? data.size() - done : pieces[k];
-    deflater.CompressPiece(data.data() + done, n, done, last, out);
+    deflater.CompressPiece(data.data() + done, n, done, last, out, cells, done);
     done += n;
     if (last) return out;
   }
@@ -91,6 +93,7 @@ struct TRoundTrip {
   const char* Name;
   std::function<TBytes()> Data;
   std::vector<std::size_t> Pieces;  // empty: one piece
+  compress::TCellLayout Cells = {};
 };
 
 void PrintTo(const TRoundTrip& c, std::ostream* os) {
@@ -101,7 +104,7 @@ class DeflateRoundTrip : public ::testing::TestWithParam<TRoundTrip> {};
 
 TEST_P(DeflateRoundTrip, InflatesToTheInput) {
   const TBytes data = GetParam().Data();
-  const TBytes stream = Compress(data, GetParam().Pieces);
+  const TBytes stream = Compress(data, GetParam().Pieces, GetParam().Cells);
   EXPECT_EQ(Inflate(stream, data.size()), data);
 }
 
@@ -125,6 +128,29 @@ const TRoundTrip kRoundTrips[] = {
     {"TileRows", [] { return TileRows(40, 30, 3); }, {}},
     {"TileRowsInPiecesOfAByte", [] { return TileRows(3, 2, 4); }, std::vector<std::size_t>(500, 1)},
     {"TileRowsInUnevenPieces", [] { return TileRows(60, 20, 5); }, {1, 999, 32768, 32769, 100000}},
+    // Cell rows as candidates: pieces cut inside cells and rows, a row too
+    // short for a whole cell, and cells the length of the row.
+    {"TileRowsByCell", [] { return TileRows(60, 20, 5); }, {}, {1 + 60 * 48, 1, 48}},
+    {"TileRowsByCellInUnevenPieces",
+     [] { return TileRows(60, 20, 13); },
+     {1, 47, 999, 32768, 32769, 100000},
+     {1 + 60 * 48, 1, 48}},
+    {"TileRowsByCellOfAPieceOfAByte",
+     [] { return TileRows(3, 2, 14); },
+     std::vector<std::size_t>(500, 1),
+     {1 + 3 * 48, 1, 48}},
+    {"NarrowerThanACell", [] { return TileRows(1, 40, 15); }, {100}, {1 + 40, 1, 48}},
+    {"CellsTheLengthOfTheRow", [] { return TileRows(1, 300, 16); }, {5000}, {48, 0, 48}},
+    // Cells of identical rows, one at the farthest distance, some beyond.
+    {"CellRowsAtTheWindowsEdge",
+     [] {
+       TBytes b = RandomBytes(3 * 32768 + 100, 17);
+       for (std::size_t i = 32767; i + 48 < b.size(); i += 32767)
+         std::copy(b.begin(), b.begin() + 48, b.begin() + static_cast<std::ptrdiff_t>(i));
+       return b;
+     },
+     {40000},
+     {32767, 0, 48}},
     // A repeat exactly 32768 bytes back, the farthest deflate reaches, and
     // one a byte farther, which must not be used.
     {"RepeatsAtTheWindowsEdge",
@@ -168,9 +194,9 @@ TEST(Deflate, APieceGivesTheSameBytesWhateverTheDeflaterDidBefore) {
   const TBytes data = TileRows(50, 10, 9);
   const std::size_t history = data.size() / 3, size = data.size() / 2;
   TBytes fresh, used;
-  imaging::TDeflater first;
+  compress::TDeflater first;
   first.CompressPiece(data.data() + history, size, history, false, fresh);
-  imaging::TDeflater deflater;
+  compress::TDeflater deflater;
   const TBytes other = RandomBytes(100000, 10);
   TBytes scratch;
   deflater.CompressPiece(other.data() + 50000, 50000, 50000, true, scratch);
@@ -212,7 +238,7 @@ TEST(HuffmanCodeLengths, AreWithinTheLimitCompleteAndLongerForRarerSymbols) {
       {"NoSymbol", {0, 0, 0}, 15},
   };
   for (const auto& c : cases) {
-    const auto lengths = imaging::HuffmanCodeLengths(c.Freq, c.Limit);
+    const auto lengths = compress::HuffmanCodeLengths(c.Freq, c.Limit);
     std::uint64_t units = 0;  // the Kraft sum, in units of 2^-limit
     for (std::size_t s = 0; s < lengths.size(); ++s) {
       EXPECT_LE(lengths[s], c.Limit) << c.Name;
@@ -234,19 +260,19 @@ TEST(Checksums, AgreeWithZlibAndCombine) {
   const TBytes data = RandomBytes(100000, 13);
   for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5552},
                               std::size_t{5553}, std::size_t{100000}}) {
-    EXPECT_EQ(imaging::Adler32(1, data.data(), n), adler32(1, data.data(), static_cast<uInt>(n)));
-    EXPECT_EQ(imaging::Crc32(data.data(), n), crc32(0, data.data(), static_cast<uInt>(n)));
+    EXPECT_EQ(compress::Adler32(1, data.data(), n), adler32(1, data.data(), static_cast<uInt>(n)));
+    EXPECT_EQ(compress::Crc32(data.data(), n), crc32(0, data.data(), static_cast<uInt>(n)));
   }
   // All bytes 255: the sums reach their largest before they are reduced.
   const TBytes full(70000, 255);
-  EXPECT_EQ(imaging::Adler32(1, full.data(), full.size()),
+  EXPECT_EQ(compress::Adler32(1, full.data(), full.size()),
             adler32(1, full.data(), static_cast<uInt>(full.size())));
   for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{65521},
                                 std::size_t{70000}, std::size_t{99999}}) {
-    const std::uint32_t first = imaging::Adler32(1, data.data(), cut);
-    const std::uint32_t second = imaging::Adler32(1, data.data() + cut, data.size() - cut);
-    EXPECT_EQ(imaging::CombineAdler32(first, second, data.size() - cut),
-              imaging::Adler32(1, data.data(), data.size()))
+    const std::uint32_t first = compress::Adler32(1, data.data(), cut);
+    const std::uint32_t second = compress::Adler32(1, data.data() + cut, data.size() - cut);
+    EXPECT_EQ(compress::CombineAdler32(first, second, data.size() - cut),
+              compress::Adler32(1, data.data(), data.size()))
         << cut;
   }
 }

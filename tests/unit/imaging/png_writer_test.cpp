@@ -29,14 +29,14 @@ using testing_support::ReadFileBytes;
 using testing_support::TScratchDir;
 using TBytes = std::vector<std::uint8_t>;
 
-// While it lives, pieces are compressed on this thread only.
-class TOneThreadGuard : testing_support::TGuard {
+// While it lives, pieces are compressed on the given number of threads.
+class TThreadsGuard : testing_support::TGuard {
  public:
-  TOneThreadGuard() : FPrevious(imaging::SetSecondThreadForTesting(false)) {}
-  ~TOneThreadGuard() { imaging::SetSecondThreadForTesting(FPrevious); }
+  explicit TThreadsGuard(int threads) : FPrevious(imaging::SetThreadsForTesting(threads)) {}
+  ~TThreadsGuard() { imaging::SetThreadsForTesting(FPrevious); }
 
  private:
-  bool FPrevious;
+  int FPrevious;
 };
 
 // Pixels of a 16 x 16 tile pattern with some noise: a picture that has
@@ -141,9 +141,9 @@ TEST(PictureFile, TheNameChoosesTheFormat) {
   EXPECT_FALSE(imaging::NamesPngFile(""));
 }
 
-// The image data of rows cut into random pieces, on one thread or two.
-TBytes ImageData(const TBytes& rows, std::mt19937& random, bool secondThread) {
-  const bool previous = imaging::SetSecondThreadForTesting(secondThread);
+// The image data of rows cut into random pieces, on the given threads.
+TBytes ImageData(const TBytes& rows, std::mt19937& random, int threads) {
+  const TThreadsGuard guard(threads);
   TBytes out;
   {
     imaging::TPngImageData image([&](const std::uint8_t* data, std::size_t size) {
@@ -157,7 +157,6 @@ TBytes ImageData(const TBytes& rows, std::mt19937& random, bool secondThread) {
     }
     image.Finish();
   }
-  imaging::SetSecondThreadForTesting(previous);
   return out;
 }
 
@@ -177,9 +176,9 @@ TEST(PngImageData, TheBytesDependOnlyOnTheRowsNotOnTheirPiecesOrThreads) {
         rows.insert(rows.end(), {imaging::Red(c), imaging::Green(c), imaging::Blue(c)});
       }
     }
-    const TBytes once = ImageData(rows, random, false);
-    for (const bool secondThread : {false, true, true}) {
-      ASSERT_EQ(ImageData(rows, random, secondThread), once) << "seed " << seed;
+    const TBytes once = ImageData(rows, random, 1);
+    for (const int threads : {1, 2, 3, 8}) {
+      ASSERT_EQ(ImageData(rows, random, threads), once) << "seed " << seed << ", " << threads;
     }
     const auto header = imaging::PngHeader(width, height);
     TBytes file(header.begin(), header.end());
@@ -189,25 +188,31 @@ TEST(PngImageData, TheBytesDependOnlyOnTheRowsNotOnTheirPiecesOrThreads) {
   }
 }
 
-TEST(PngWriter, WritesTheSameBytesEveryRunOnOneThreadOrTwo) {
+TEST(PngWriter, WritesTheSameBytesOnOneToEightThreadsThatDecodeToThePixels) {
   TScratchDir dir;
   const testing_support::TRecordingThresholdGuard threshold(0);
+  // More pieces than threads, so that every thread of the pool has some.
+  const int width = 1200, height = 900;
   TBitmap source, bitmap;
-  source.SetSize(1000, 700);
+  source.SetSize(width, height);
   Paint(source, 5);
-  bitmap.SetSize(1000, 700);
-  bitmap.Canvas().CopyRect(imaging::Rect(0, 0, 1000, 700), source.Canvas(),
-                           imaging::Rect(0, 0, 1000, 700));
-  imaging::WritePngFile(bitmap, dir / "a.png");
-  imaging::WritePngFile(bitmap, dir / "b.png");
-  {
-    const TOneThreadGuard oneThread;
-    imaging::WritePngFile(bitmap, dir / "c.png");
+  bitmap.SetSize(width, height);
+  bitmap.Canvas().CopyRect(imaging::Rect(0, 0, width, height), source.Canvas(),
+                           imaging::Rect(0, 0, width, height));
+  TBytes first;
+  for (int threads = 1; threads <= imaging::TPngImageData::kMostThreads; ++threads) {
+    const TThreadsGuard guard(threads);
+    const std::string path = dir / ("t" + std::to_string(threads) + ".png");
+    imaging::WritePngFile(bitmap, path);
+    const TBytes bytes = ReadFileBytes(path);
+    if (threads == 1) {
+      first = bytes;
+      const auto png = testing_support::ReadPng(path);
+      EXPECT_GT(png.IdatChunks, 8);
+      ExpectPixelsOf(source, png);
+    }
+    EXPECT_EQ(bytes, first) << threads << " threads";
   }
-  const TBytes a = ReadFileBytes(dir / "a.png");
-  EXPECT_GT(testing_support::ReadPng(dir / "a.png").IdatChunks, 2);
-  EXPECT_EQ(ReadFileBytes(dir / "b.png"), a);
-  EXPECT_EQ(ReadFileBytes(dir / "c.png"), a);
 }
 
 TEST(PngWriter, AFullDeviceFailsNamingThePathAndIsKept) {
