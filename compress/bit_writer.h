@@ -38,9 +38,11 @@ class TBitWriter {
     FOut += size;
   }
   // Makes room in out for bytes more after what is written, which may move
-  // the buffer.
+  // the buffer. It grows by what is asked, a block at a time, so that it
+  // ends little larger than what is written.
   void Reserve(std::vector<std::uint8_t>& out, std::size_t bytes) {
     const std::size_t at = FOut ? static_cast<std::size_t>(FOut - out.data()) : out.size();
+    if (at + bytes + 8 > out.capacity()) out.reserve(at + bytes + 8);
     out.resize(at + bytes + 8);
     FOut = out.data() + at;
   }

@@ -13,7 +13,6 @@ constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 constexpr int kCodeLengthSymbols = 19;
 
-
 // A block's two codes, and how many lengths of each its header sends: all
 // up to the last one in use, but at least 257 literals and one distance.
 struct TBlockCodeLengths {

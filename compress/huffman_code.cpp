@@ -102,5 +102,4 @@ std::vector<std::uint8_t> HuffmanCodeLengths(const std::vector<std::uint32_t>& f
   return lengths;
 }
 
-
 }  // namespace compress

@@ -42,8 +42,8 @@ class TMatchFinder {
   // Parses on from p until maxTokens are made or the end is reached:
   // appends the tokens at tokens[count] on, counts their symbols in freq, and
   // gives the position reached.
-  std::size_t Parse(std::size_t p, std::uint32_t* tokens, std::size_t maxTokens,
-                    std::size_t& count, TBlockFrequencies& freq);
+  std::size_t Parse(std::size_t p, std::uint32_t* tokens, std::size_t maxTokens, std::size_t& count,
+                    TBlockFrequencies& freq);
 
  private:
   struct TTables;

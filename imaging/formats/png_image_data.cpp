@@ -185,9 +185,9 @@ void TPngImageData::Submit(bool last) {
 
   // The next piece goes to a buffer whose piece is written, and starts with
   // the last bytes of this one. There are buffers for a piece on each thread
-  // of the pool, one waiting, one done but not yet its turn to be written,
-  // and the one being filled.
-  const std::size_t most = static_cast<std::size_t>(FThreads) + 2;
+  // of the pool, one waiting or done but not yet its turn to be written, and
+  // the one being filled.
+  const std::size_t most = static_cast<std::size_t>(FThreads) + 1;
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
       if (static_cast<int>(k) != FCurrent &&
