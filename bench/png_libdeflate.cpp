@@ -99,10 +99,9 @@ int main(int argc, char** argv) {
   PutBE32(header + 4, static_cast<std::uint32_t>(height));
   header[8] = 8;
   header[9] = 2;
-  const bool ok = size > 0 && std::fwrite(kSignature, 1, 8, out) == 8 &&
-                  WriteChunk(out, "IHDR", header, 13) &&
-                  WriteChunk(out, "IDAT", stream.data(), size) &&
-                  WriteChunk(out, "IEND", nullptr, 0);
+  const bool ok =
+      size > 0 && std::fwrite(kSignature, 1, 8, out) == 8 && WriteChunk(out, "IHDR", header, 13) &&
+      WriteChunk(out, "IDAT", stream.data(), size) && WriteChunk(out, "IEND", nullptr, 0);
   if (std::fclose(out) != 0 || !ok) {
     std::perror(argv[2]);
     return 1;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/memory/arena.h"
 #include "base/process/processor_count.h"
 #include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
@@ -74,7 +75,7 @@ struct TPngImageData::TWorker {
 };
 
 TPngImageData::TPngImageData(TWrite write, const compress::TCellLayout& cells)
-    : FWrite(std::move(write)), FCells(cells) {
+    : FWrite(std::move(write)), FCells(cells), FArena(&base::CurrentArena()) {
   FPieces.push_back(std::make_unique<TPiece>());
 }
 
@@ -175,7 +176,10 @@ void TPngImageData::Submit(bool last) {
   piece.Worker = last ? -1 : PostTo();
   if (piece.Worker >= 0) {
     TWorker& worker = *FWorkers[static_cast<std::size_t>(piece.Worker)];
-    piece.Done = worker.Thread.Post([this, &piece, &worker] { Compress(piece, worker.Deflater); });
+    piece.Done = worker.Thread.Post([this, &piece, &worker] {
+      const base::TArenaScope scope(*FArena);
+      Compress(piece, worker.Deflater);
+    });
   } else {
     Compress(piece, FDeflater);
   }

@@ -10,8 +10,9 @@
 #include "compress/deflate.h"
 
 namespace base {
+class TArena;
 class TWorkerThread;
-}
+}  // namespace base
 
 namespace imaging {
 
@@ -24,7 +25,8 @@ namespace imaging {
 // one fewer than the processors the run may use (at most kMostThreads in
 // all), while each has at most one piece waiting; otherwise this thread
 // compresses the piece itself, between drawing the next. The chunks are
-// written in order.
+// written in order. Whatever the pool's threads allocate comes from the
+// arena of the thread that made this, as if it had done the work itself.
 class TPngImageData {
  public:
   static constexpr std::size_t kPieceSize = std::size_t{256} << 10;
@@ -58,6 +60,7 @@ class TPngImageData {
 
   TWrite FWrite;
   compress::TCellLayout FCells;
+  base::TArena* FArena;
   std::vector<std::unique_ptr<TPiece>> FPieces;
   int FCurrent = 0;
   std::uint64_t FOffset = 0;   // of the current piece in the stream

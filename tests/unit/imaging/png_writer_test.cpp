@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/errors/errors.h"
+#include "base/memory/arena.h"
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "imaging/formats/picture_file.h"
@@ -213,6 +215,43 @@ TEST(PngWriter, WritesTheSameBytesOnOneToEightThreadsThatDecodeToThePixels) {
     }
     EXPECT_EQ(bytes, first) << threads << " threads";
   }
+}
+
+TEST(PngImageData, TheLargestPictureOnEightThreadsStaysWithinItsMemory) {
+  // Rows of the largest picture, 3504 pixels wide and high, that do not
+  // compress: every chunk is as large as its piece. The memory is what the
+  // arena the writer was made under holds, its pool's threads included, at
+  // each chunk written; the pieces' buffers are kept to the end.
+  constexpr std::size_t kSide = 3504;
+  // A run's other memory (its bands, map and tiles) leaves about this much
+  // of its 16 MB to the PNG: pieces of 288 KB with chunks to match, and a
+  // compressor of about 200 KB for each thread (6.4 MB when measured).
+  constexpr std::size_t kBudget = std::size_t{7} << 20;
+  base::TArena arena;
+  std::size_t peak = 0, chunks = 0;
+  {
+    const TThreadsGuard threads(imaging::TPngImageData::kMostThreads);
+    const base::TArenaScope scope(arena);
+    imaging::TPngImageData image([&](const std::uint8_t*, std::size_t) {
+      peak = std::max(peak, arena.HeldBytes());
+      ++chunks;
+    });
+    TBytes row(3 * kSide);
+    std::uint32_t random = 1;
+    for (std::size_t y = 0; y < kSide; ++y) {
+      for (auto& b : row) {
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        b = static_cast<std::uint8_t>(random);
+      }
+      image.AppendBgrRow(row.data(), kSide);
+    }
+    image.Finish();
+  }
+  if (peak == 0) GTEST_SKIP() << "operator new is not the arenas' in this build";
+  EXPECT_GT(chunks, 100u);
+  EXPECT_LE(peak, kBudget) << peak / 1024 << " KB";
 }
 
 TEST(PngWriter, AFullDeviceFailsNamingThePathAndIsKept) {
