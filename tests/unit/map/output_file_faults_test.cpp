@@ -109,7 +109,7 @@ TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFi
 
 TEST_P(FailingWrite, APngPictureLeavesNoFileAndNoScratchFile) {
   // Recorded, so that it goes out in several pieces, some of them compressed
-  // on the second thread while the write fails.
+  // on the pool's threads while the write fails.
   {
     testing_support::TRecordingThresholdGuard everyPicture(0);
     FMap->RenderMap(0, 0, 37, 27, "Y");
