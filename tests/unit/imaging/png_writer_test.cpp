@@ -204,7 +204,7 @@ TEST(PngWriter, WritesTheSameBytesOnOneToEightThreadsThatDecodeToThePixels) {
   TBytes first;
   for (int threads = 1; threads <= imaging::TPngImageData::kMostThreads; ++threads) {
     const TThreadsGuard guard(threads);
-    const std::string path = dir / ("t" + std::to_string(threads) + ".png");
+    const std::string path = dir / (std::to_string(threads) + "-threads.png");
     imaging::WritePngFile(bitmap, path);
     const TBytes bytes = ReadFileBytes(path);
     if (threads == 1) {
