@@ -5,6 +5,7 @@
 #include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "compress/crc32.h"
+#include "imaging/band_source.h"
 #include "imaging/bitmap.h"
 #include "imaging/formats/png_image_data.h"
 
@@ -32,6 +33,10 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height) {
 }
 
 void WritePngFile(const TBitmap& bitmap, const std::string& path) {
+  WritePngFile(TBitmapBands(bitmap), path);
+}
+
+void WritePngFile(const TBandSource& bitmap, const std::string& path) {
   base::TOutputFile file(path);
   const auto header = PngHeader(bitmap.Width(), bitmap.Height());
   file.Write(header.data(), header.size());
@@ -41,7 +46,7 @@ void WritePngFile(const TBitmap& bitmap, const std::string& path) {
   // the bitmap holds blue, green, red.
   const std::size_t pixelBytes = 3 * static_cast<std::size_t>(bitmap.Width());
   std::vector<std::uint8_t> row(1 + pixelBytes);
-  bitmap.WriteRowsFromTop([&](const TPixelView& rows) {
+  bitmap.BandsFromTop([&](const TPixelView& rows) {
     for (int y = 0; y < rows.Height; ++y) {
       const std::uint8_t* from = rows.Row(y);
       std::uint8_t* to = row.data() + 1;
