@@ -15,8 +15,7 @@ constexpr std::int64_t kMaxSize = 2147483647;
 const std::string kTileSizeRange = "a whole number of pixels a cell from " +
                                    std::to_string(kMinTileSize) + " to " +
                                    std::to_string(kMaxTileSize);
-const std::string kSizeRange =
-    "a whole number of pixels from 1 to " + std::to_string(kMaxSize);
+const std::string kSizeRange = "a whole number of pixels from 1 to " + std::to_string(kMaxSize);
 
 void FailOption(const char* program, const std::string& text) {
   FailRun("Error: " + text);

@@ -22,7 +22,9 @@ class TBandSource {
 
   virtual int Width() const = 0;
   virtual int Height() const = 0;
-  std::size_t RowSize() const { return (static_cast<std::size_t>(Width()) * 3 + 3) & ~std::size_t{3}; }
+  std::size_t RowSize() const {
+    return (static_cast<std::size_t>(Width()) * 3 + 3) & ~std::size_t{3};
+  }
 
   // The bands from the bottom of the picture up, as a BMP file stores them.
   virtual void BandsFromBottom(const TBandsSink& sink) const = 0;

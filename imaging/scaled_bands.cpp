@@ -60,8 +60,8 @@ class TScaledBands::TPass {
     if (scale.FTargetCell < scale.FSourceCell) {
       FRowSums.resize(FPixelBytes);
       for (auto& sums : FSums) sums.resize(FPixelBytes);
-      const std::uint32_t area =
-          static_cast<std::uint32_t>(scale.FSourceCell) * static_cast<std::uint32_t>(scale.FSourceCell);
+      const std::uint32_t area = static_cast<std::uint32_t>(scale.FSourceCell) *
+                                 static_cast<std::uint32_t>(scale.FSourceCell);
       FHalf = area / 2;
       FArea = area;
     }
@@ -150,8 +150,8 @@ class TScaledBands::TPass {
     }
     const std::int64_t lastRow = FScale.FHeight - 1;
     for (std::int64_t r = t * j / s; r <= std::min(lastRow, (t * j + t - 1) / s); ++r) {
-      const auto w = static_cast<std::uint32_t>(std::min(s * r + s, t * j + t) -
-                                                std::max(s * r, t * j));
+      const auto w =
+          static_cast<std::uint32_t>(std::min(s * r + s, t * j + t) - std::max(s * r, t * j));
       const std::int64_t top = s * r / t, bottom = (s * (r + 1) - 1) / t;
       std::uint32_t* const into = FSums[static_cast<std::size_t>(r & 1)].data();
       if (j == (FFromTop ? top : bottom)) {
