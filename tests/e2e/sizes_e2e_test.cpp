@@ -107,9 +107,10 @@ TEST_F(Sizes, SorbenilMatchesTheModelAtSeveralSizes) {
   ASSERT_EQ(drawn.Width, 13);
   for (const int t : {1, 2, 5, 16, 64}) {
     const std::string out = t % 2 ? "out.png" : "out.bmp";
-    EXPECT_EQ(FirstDifference(Run(SORBENIL_PATH, {"--tilesize", std::to_string(t), "m.map", out}, out),
-                              testing_support::ScaledModel(drawn, 1, t)),
-              "")
+    EXPECT_EQ(
+        FirstDifference(Run(SORBENIL_PATH, {"--tilesize", std::to_string(t), "m.map", out}, out),
+                        testing_support::ScaledModel(drawn, 1, t)),
+        "")
         << "T " << t << ", " << out;
   }
 }
@@ -132,7 +133,8 @@ TEST_F(Sizes, SizePicksTheLargestThatFits) {
       {SORBENIL_PATH, {"--tilesize=4", "--", "m.map", "out.bmp"}, 52, 36},
   };
   for (const Case& c : cases) {
-    const std::string out = c.Args[c.Args.size() - (c.Program == std::string(KELVANE_PATH) ? 5 : 1)];
+    const std::string out =
+        c.Args[c.Args.size() - (c.Program == std::string(KELVANE_PATH) ? 5 : 1)];
     const TPicture p = Run(c.Program, c.Args, out);
     EXPECT_EQ(p.Width, c.Width) << c.Args[0] << " " << c.Args[1];
     EXPECT_EQ(p.Height, c.Height) << c.Args[0] << " " << c.Args[1];
@@ -151,8 +153,8 @@ TEST_F(Sizes, AMapNamedLikeAnOptionAfterTheEnd) {
 }
 
 TEST_F(Sizes, StandardOutputAtASize) {
-  const TPicture drawn = Run(KELVANE_PATH, {"Y", "m.map", "drawn.bmp", "0", "0", "-1", "-1"},
-                             "drawn.bmp");
+  const TPicture drawn =
+      Run(KELVANE_PATH, {"Y", "m.map", "drawn.bmp", "0", "0", "-1", "-1"}, "drawn.bmp");
   struct Case {
     const char* Output;
     int TileSize;
@@ -198,9 +200,9 @@ TEST_P(BadOptions, RefusedWithTheRangeAndNothingTouched) {
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
   testing_support::ExpectFile(dir / "out.bmp", c.Old);
-  const std::vector<std::string> left =
-      c.Old == After::Old ? std::vector<std::string>{"m.map", "out.bmp"}
-                          : std::vector<std::string>{"m.map"};
+  const std::vector<std::string> left = c.Old == After::Old
+                                            ? std::vector<std::string>{"m.map", "out.bmp"}
+                                            : std::vector<std::string>{"m.map"};
   EXPECT_EQ(testing_support::Entries(dir.Path()), left);
 }
 
@@ -218,24 +220,40 @@ const std::string kUnknown =
 INSTANTIATE_TEST_SUITE_P(
     Table, BadOptions,
     ::testing::Values(
-        BadOption{"TileSizeWithoutValue", KELVANE_PATH, {"--tilesize"}, kTileSize + ", and none was given"},
-        BadOption{"TileSizeZero", KELVANE_PATH, Kelvane({"--tilesize", "0"}), kTileSize + ", not \"0\""},
-        BadOption{"TileSize65", KELVANE_PATH, Kelvane({"--tilesize", "65"}), kTileSize + ", not \"65\""},
-        BadOption{"TileSizeX", KELVANE_PATH, Kelvane({"--tilesize", "x"}), kTileSize + ", not \"x\""},
-        BadOption{"TileSizeNegative", KELVANE_PATH, Kelvane({"--tilesize", "-8"}), kTileSize + ", not \"-8\""},
-        BadOption{"TileSizeFraction", KELVANE_PATH, Kelvane({"--tilesize=8.0"}), kTileSize + ", not \"8.0\""},
-        BadOption{"TileSizeEmpty", KELVANE_PATH, Kelvane({"--tilesize="}), kTileSize + ", not \"\""},
+        BadOption{"TileSizeWithoutValue",
+                  KELVANE_PATH,
+                  {"--tilesize"},
+                  kTileSize + ", and none was given"},
+        BadOption{"TileSizeZero", KELVANE_PATH, Kelvane({"--tilesize", "0"}),
+                  kTileSize + ", not \"0\""},
+        BadOption{"TileSize65", KELVANE_PATH, Kelvane({"--tilesize", "65"}),
+                  kTileSize + ", not \"65\""},
+        BadOption{"TileSizeX", KELVANE_PATH, Kelvane({"--tilesize", "x"}),
+                  kTileSize + ", not \"x\""},
+        BadOption{"TileSizeNegative", KELVANE_PATH, Kelvane({"--tilesize", "-8"}),
+                  kTileSize + ", not \"-8\""},
+        BadOption{"TileSizeFraction", KELVANE_PATH, Kelvane({"--tilesize=8.0"}),
+                  kTileSize + ", not \"8.0\""},
+        BadOption{"TileSizeEmpty", KELVANE_PATH, Kelvane({"--tilesize="}),
+                  kTileSize + ", not \"\""},
         BadOption{"SizeZero", KELVANE_PATH, Kelvane({"--size", "0"}), kSize + ", not \"0\""},
-        BadOption{"SizeX", SORBENIL_PATH, {"--size", "x", "m.map", "out.bmp"}, kSize + ", not \"x\""},
+        BadOption{
+            "SizeX", SORBENIL_PATH, {"--size", "x", "m.map", "out.bmp"}, kSize + ", not \"x\""},
         BadOption{"SizeWithoutValue", SORBENIL_PATH, {"--size"}, kSize + ", and none was given"},
-        BadOption{"SizeTooSmallForTheRectangle", KELVANE_PATH,
+        BadOption{"SizeTooSmallForTheRectangle",
+                  KELVANE_PATH,
                   {"--size", "4", "Y", "m.map", "out.bmp", "1", "1", "5", "3"},
                   "--size 4 is too small for 5 x 3 cells at 1 pixel a cell: it takes a whole "
                   "number of pixels from 5 to 2147483647"},
-        BadOption{"UnknownOption", KELVANE_PATH, Kelvane({"--scale", "2"}), "Unknown option --scale" + kUnknown},
-        BadOption{"UnknownAfterAGoodOne", SORBENIL_PATH, {"--tilesize", "8", "--zoom=2", "m.map", "out.bmp"},
+        BadOption{"UnknownOption", KELVANE_PATH, Kelvane({"--scale", "2"}),
+                  "Unknown option --scale" + kUnknown},
+        BadOption{"UnknownAfterAGoodOne",
+                  SORBENIL_PATH,
+                  {"--tilesize", "8", "--zoom=2", "m.map", "out.bmp"},
                   "Unknown option --zoom" + kUnknown},
-        BadOption{"SorbenilTileSize65", SORBENIL_PATH, {"--tilesize", "65", "m.map", "out.bmp"},
+        BadOption{"SorbenilTileSize65",
+                  SORBENIL_PATH,
+                  {"--tilesize", "65", "m.map", "out.bmp"},
                   kTileSize + ", not \"65\""},
         BadOption{"BothOptions", KELVANE_PATH, Kelvane({"--tilesize", "8", "--size", "100"}),
                   "--tilesize and --size cannot both be given: --tilesize sets the pixels a cell, "
@@ -243,7 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Where the picture's size comes from the map, it is known once the
         // map is read, and the old picture has gone by then as it goes for
         // any failure after the parameters' checks.
-        BadOption{"SizeTooSmallForTheMap", SORBENIL_PATH, {"--size", "12", "m.map", "out.bmp"},
+        BadOption{"SizeTooSmallForTheMap",
+                  SORBENIL_PATH,
+                  {"--size", "12", "m.map", "out.bmp"},
                   "--size 12 is too small for 13 x 9 cells at 1 pixel a cell: it takes a whole "
                   "number of pixels from 13 to 2147483647",
                   After::Absent},
@@ -259,21 +279,39 @@ TEST(OptionsOrder, TheParametersAreCheckedAfterTheOptionsInTheirOwnOrder) {
   // Good options, then too few parameters: the parameters' own message.
   const auto few = RunProgram(KELVANE_PATH, {"--tilesize", "8", "Y", "m.map"}, dir.Path());
   EXPECT_EQ(few.ExitStatus, 1);
-  EXPECT_EQ(Lines(few.Stderr).rfind("kelvane: Error: Wrong number of paramiters specified. ", 0), 0u)
+  EXPECT_EQ(Lines(few.Stderr).rfind("kelvane: Error: Wrong number of paramiters specified. ", 0),
+            0u)
       << few.Stderr;
   // A coordinate that is not a number comes before the missing map.
-  const auto coordinate = RunProgram(
-      KELVANE_PATH, {"--size", "50", "Y", "none.map", "out.bmp", "0", "abc", "-1", "-1"}, dir.Path());
+  const auto coordinate =
+      RunProgram(KELVANE_PATH, {"--size", "50", "Y", "none.map", "out.bmp", "0", "abc", "-1", "-1"},
+                 dir.Path());
   EXPECT_EQ(coordinate.ExitStatus, 1);
   EXPECT_EQ(Lines(coordinate.Stderr).rfind("kelvane: \"abc\" is an invalid integer", 0), 0u)
       << coordinate.Stderr;
   testing_support::ExpectFile(dir / "out.bmp", After::Old);
   // A missing map after good options: its message, and the old picture goes.
-  const auto missing = RunProgram(SORBENIL_PATH, {"--tilesize", "3", "none.map", "out.bmp"}, dir.Path());
+  const auto missing =
+      RunProgram(SORBENIL_PATH, {"--tilesize", "3", "none.map", "out.bmp"}, dir.Path());
   EXPECT_EQ(missing.ExitStatus, 1);
-  EXPECT_EQ(Lines(missing.Stderr).rfind("sorbenil: Error: Map file none.map does not exist. ", 0), 0u)
+  EXPECT_EQ(Lines(missing.Stderr).rfind("sorbenil: Error: Map file none.map does not exist. ", 0),
+            0u)
       << missing.Stderr;
   testing_support::ExpectFile(dir / "out.bmp", After::Absent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SizeOptionsHelp, EachProgramNamesTheOptions) {
+  TScratchDir dir;
+  for (const char* program : {KELVANE_PATH, SORBENIL_PATH}) {
+    const auto r = testing_support::RunWithStreams(program, {"--help"}, dir.Path());
+    const std::string help = Lines(r.Stdout);
+    for (const char* option : {"\n  --tilesize T ", "\n  --size N ", "\n  -- "})
+      EXPECT_NE(help.find(option), std::string::npos) << program << option;
+  }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(ScaledMemory, LargestMapAtSixtyFourPixelsACellStaysSmall) {
   map->MapWidth = map->MapHeight = 220;
   for (int y = 1; y <= 220; ++y)
     for (int x = 1; x <= 220; ++x)
-      map->Tile(x, y) = {(x * 7 + y * 13) % 256, (x + y) % 4, (x * y) % 3 == 0 ? (x + y) % 256 : 255};
+      map->Tile(x, y) = {(x * 7 + y * 13) % 256, (x + y) % 4,
+                         (x * y) % 3 == 0 ? (x + y) % 256 : 255};
   map->InitTreeOffsets();
   const std::size_t before = base::SpanBytesInUse();
   map->RenderMap(0, 0, 218, 218, "Y");
@@ -53,7 +54,8 @@ TEST(ScaledMemory, LargestMapAtSixtyFourPixelsACellStaysSmall) {
     EXPECT_EQ(rows, 14016);
     // The draw list, the bands of both pictures and the scaling's rows,
     // counted from before the picture was drawn.
-    EXPECT_LE(peak - before, std::size_t{24} << 20) << (fromTop ? "from the top" : "from the bottom");
+    EXPECT_LE(peak - before, std::size_t{24} << 20)
+        << (fromTop ? "from the top" : "from the bottom");
     RecordProperty(fromTop ? "peak_from_top" : "peak_from_bottom", std::to_string(peak - before));
   }
 #endif
