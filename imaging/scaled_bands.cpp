@@ -14,6 +14,9 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 TScaledBands::TScaledBands(const TBandSource& source, int sourceCell, int targetCell)
     : FSource(source), FSourceCell(sourceCell), FTargetCell(targetCell) {
   if (sourceCell < 1 || targetCell < 1) throw std::invalid_argument("a cell of no pixels");
+  // The column sums of a smaller picture are kept in 16 bits.
+  if (targetCell < sourceCell && sourceCell > 16)
+    throw std::invalid_argument("cells of more than 16 pixels are not made smaller");
   const auto scaled = [&](int pixels) {
     return static_cast<int>(static_cast<std::int64_t>(pixels / sourceCell) * targetCell);
   };
@@ -34,8 +37,12 @@ TScaledBands::TScaledBands(const TBandSource& source, int sourceCell, int target
     FTapFirst.push_back(static_cast<std::uint32_t>(FTaps.size()));
   } else if (targetCell > sourceCell) {
     FSourceByte.reserve(static_cast<std::size_t>(FWidth));
-    for (std::int64_t x = 0; x < FWidth; ++x)
-      FSourceByte.push_back(static_cast<std::uint32_t>(3 * (s * x / t)));
+    const std::int64_t last = source.Width() / sourceCell * sourceCell - 1;
+    for (std::int64_t x = 0; x < FWidth; ++x) {
+      const std::int64_t j = s * x / t;
+      if (j < last) FWideFirst = static_cast<std::size_t>(x) + 1;
+      FSourceByte.push_back(static_cast<std::uint32_t>(3 * j));
+    }
   }
 }
 
@@ -58,8 +65,8 @@ class TScaledBands::TPass {
         FCapacity(scale.RowsPerBand()),
         FBand(FRowSize * static_cast<std::size_t>(FCapacity), 0) {
     if (scale.FTargetCell < scale.FSourceCell) {
-      FRowSums.resize(FPixelBytes);
-      for (auto& sums : FSums) sums.resize(FPixelBytes);
+      FSourceBytes = 3 * static_cast<std::size_t>(scale.FSource.Width());
+      for (auto& sums : FSums) sums.resize(FSourceBytes);
       const std::uint32_t area = static_cast<std::uint32_t>(scale.FSourceCell) *
                                  static_cast<std::uint32_t>(scale.FSourceCell);
       FHalf = area / 2;
@@ -107,9 +114,27 @@ class TScaledBands::TPass {
     if (s == t) {
       std::memcpy(made, source, FPixelBytes);
     } else {
+      // Four bytes moved at once, the fourth overwritten by the next pixel;
+      // the pixels that show the row's last source pixel are moved by the
+      // byte, so that nothing is read past the source row or written past
+      // the output row.
       const std::uint32_t* from = FScale.FSourceByte.data();
       std::uint8_t* to = made;
-      for (std::size_t x = 0; x < FScale.FSourceByte.size(); ++x, to += 3) {
+      const std::size_t fast = FScale.FWideFirst, width = FScale.FSourceByte.size();
+      std::size_t x = 0;
+      if (FScale.FTargetCell % FScale.FSourceCell == 0) {
+        // A whole number of output pixels a source pixel: each is read once.
+        const std::size_t times = static_cast<std::size_t>(FScale.FTargetCell / FScale.FSourceCell);
+        const std::size_t pixels = fast / times;
+        for (std::size_t j = 0; j < pixels; ++j) {
+          std::uint32_t v;
+          std::memcpy(&v, source + 3 * j, 4);
+          for (std::size_t k = 0; k < times; ++k, to += 3) std::memcpy(to, &v, 4);
+        }
+        x = pixels * times;
+      }
+      for (; x < fast; ++x, to += 3) std::memcpy(to, source + from[x], 4);
+      for (; x < width; ++x, to += 3) {
         const std::uint8_t* p = source + from[x];
         to[0] = p[0];
         to[1] = p[1];
@@ -126,50 +151,74 @@ class TScaledBands::TPass {
     }
   }
 
-  // Smaller: source row j, weighted along the row, adds to the one or two
-  // output rows r whose span [s r, s r + s) meets [t j, t j + t); row r is
-  // ready once the last of its source rows in this direction is in.
+  // Smaller: source row j adds, weighted, to the column sums of the one or
+  // two output rows r whose span [s r, s r + s) meets [t j, t j + t); once
+  // the last of row r's source rows in this direction is in, its sums are
+  // weighted along the row into its pixels. Adding whole rows first keeps
+  // the inner loop plain, so that it runs many bytes at a time, and the
+  // taps along the row are taken once an output row instead of once a
+  // source row.
   void Down(const std::uint8_t* source, std::int64_t j) {
     const std::int64_t s = FScale.FSourceCell, t = FScale.FTargetCell;
+    const std::int64_t lastRow = FScale.FHeight - 1;
+    for (std::int64_t r = t * j / s; r <= std::min(lastRow, (t * j + t - 1) / s); ++r) {
+      const auto w =
+          static_cast<std::uint16_t>(std::min(s * r + s, t * j + t) - std::max(s * r, t * j));
+      const std::int64_t top = s * r / t, bottom = (s * (r + 1) - 1) / t;
+      std::uint16_t* const into = FSums[static_cast<std::size_t>(r & 1)].data();
+      const std::size_t n = FSourceBytes;
+      if (j == (FFromTop ? top : bottom)) {
+        for (std::size_t i = 0; i < n; ++i) into[i] = static_cast<std::uint16_t>(w * source[i]);
+      } else {
+        for (std::size_t i = 0; i < n; ++i)
+          into[i] = static_cast<std::uint16_t>(into[i] + w * source[i]);
+      }
+      if (j == (FFromTop ? bottom : top)) {
+        AlongTheRow(into, NextRow());
+        Commit();
+      }
+    }
+  }
+
+  // Column sums of one output row into its pixels: each channel the sum of
+  // its taps' weight x column sum, over the area, rounded half up.
+  void AlongTheRow(const std::uint16_t* sums, std::uint8_t* out) const {
+    const int s = FScale.FSourceCell, t = FScale.FTargetCell;
+    if (s == 16 && t == 8) return Even<2>(sums, out);
+    if (s == 16 && t == 4) return Even<4>(sums, out);
+    if (s == 16 && t == 2) return Even<8>(sums, out);
+    if (s == 16 && t == 1) return Even<16>(sums, out);
     const std::uint32_t* tapFirst = FScale.FTapFirst.data();
     const TTap* taps = FScale.FTaps.data();
-    std::uint32_t* sums = FRowSums.data();
     const std::size_t width = static_cast<std::size_t>(FScale.FWidth);
-    for (std::size_t x = 0; x < width; ++x) {
-      std::uint32_t b = 0, g = 0, r = 0;
+    for (std::size_t x = 0; x < width; ++x, out += 3) {
+      std::uint32_t b = FHalf, g = FHalf, r = FHalf;
       for (std::uint32_t k = tapFirst[x]; k < tapFirst[x + 1]; ++k) {
-        const std::uint8_t* p = source + taps[k].SourceByte;
+        const std::uint16_t* p = sums + taps[k].SourceByte;
         const std::uint32_t w = taps[k].Weight;
         b += w * p[0];
         g += w * p[1];
         r += w * p[2];
       }
-      sums[3 * x] = b;
-      sums[3 * x + 1] = g;
-      sums[3 * x + 2] = r;
+      out[0] = static_cast<std::uint8_t>(b / FArea);
+      out[1] = static_cast<std::uint8_t>(g / FArea);
+      out[2] = static_cast<std::uint8_t>(r / FArea);
     }
-    const std::int64_t lastRow = FScale.FHeight - 1;
-    for (std::int64_t r = t * j / s; r <= std::min(lastRow, (t * j + t - 1) / s); ++r) {
-      const auto w =
-          static_cast<std::uint32_t>(std::min(s * r + s, t * j + t) - std::max(s * r, t * j));
-      const std::int64_t top = s * r / t, bottom = (s * (r + 1) - 1) / t;
-      std::uint32_t* const into = FSums[static_cast<std::size_t>(r & 1)].data();
-      if (j == (FFromTop ? top : bottom)) {
-        for (std::size_t i = 0; i < FPixelBytes; ++i) into[i] = w * sums[i];
-      } else {
-        for (std::size_t i = 0; i < FPixelBytes; ++i) into[i] += w * sums[i];
-      }
-      if (j == (FFromTop ? bottom : top)) {
-        std::uint8_t* const out = NextRow();
-        if (FArea == 256) {
-          for (std::size_t i = 0; i < FPixelBytes; ++i)
-            out[i] = static_cast<std::uint8_t>((into[i] + 128) >> 8);
-        } else {
-          for (std::size_t i = 0; i < FPixelBytes; ++i)
-            out[i] = static_cast<std::uint8_t>((into[i] + FHalf) / FArea);
-        }
-        Commit();
-      }
+  }
+
+  // 16 pixels a cell down to 16 / K: K whole source pixels an output pixel,
+  // each of weight 16 / K.
+  template <int K>
+  void Even(const std::uint16_t* sums, std::uint8_t* out) const {
+    constexpr std::uint32_t kWeight = 16 / K;
+    const std::size_t bytes = FPixelBytes;
+    for (std::size_t i = 0; i < bytes; i += 3, sums += 3 * K) {
+      std::uint32_t c[3] = {0, 0, 0};
+      for (int k = 0; k < K; ++k)
+        for (int ch = 0; ch < 3; ++ch) c[ch] += sums[3 * k + ch];
+      for (int ch = 0; ch < 3; ++ch)
+        out[i + static_cast<std::size_t>(ch)] =
+            static_cast<std::uint8_t>((c[ch] * kWeight + 128) >> 8);
     }
   }
 
@@ -182,8 +231,10 @@ class TScaledBands::TPass {
   int FCount = 0;
   // The output band; the padding of its rows is never written and stays zero.
   std::vector<std::uint8_t> FBand;
-  std::vector<std::uint32_t> FRowSums;  // the source row, weighted along it
-  std::vector<std::uint32_t> FSums[2];  // output rows r under way, by r's parity
+  std::size_t FSourceBytes = 0;
+  // The column sums of the output rows r under way, by r's parity: at most
+  // 16 x 255 each.
+  std::vector<std::uint16_t> FSums[2];
   std::uint32_t FHalf = 0, FArea = 1;
 };
 

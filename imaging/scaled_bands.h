@@ -22,7 +22,8 @@ namespace imaging {
 // - Larger or the same: nearest pixels, so that pixel art stays sharp.
 //   Output pixel i shows source pixel floor(sourceCell * i / targetCell).
 //
-// The source's width and height are whole cells.
+// The source's width and height are whole cells; a picture is made smaller
+// only from cells of at most 16 pixels.
 class TScaledBands : public TBandSource {
  public:
   TScaledBands(const TBandSource& source, int sourceCell, int targetCell);
@@ -50,8 +51,10 @@ class TScaledBands : public TBandSource {
   // Smaller: output pixel x's taps are FTaps[FTapFirst[x] ... FTapFirst[x + 1] - 1].
   std::vector<std::uint32_t> FTapFirst;
   std::vector<TTap> FTaps;
-  // Larger: the source byte each output pixel shows.
+  // Larger: the source byte each output pixel shows, and the first output
+  // pixel that shows the row's last source pixel.
   std::vector<std::uint32_t> FSourceByte;
+  std::size_t FWideFirst = 0;
 };
 
 }  // namespace imaging
