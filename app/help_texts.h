@@ -18,6 +18,15 @@ inline constexpr const char* kMapAndPictureLines =
     "                      file is left alone and nothing is written; a missing\n"
     "                      folder is not created\n";
 
+// The options, before the parameters, after the lines that say what T
+// pixels a cell become.
+inline std::string SizeOptionLines(const char* tileSizeLines) {
+  return std::string("Options, given before the parameters:\n") + tileSizeLines +
+         "  --size N            the largest T from 1 to 64 whose picture fits within\n"
+         "                      N x N pixels\n"
+         "  --                  ends the options, for a map whose name begins with --\n";
+}
+
 // The closing lines, with the program's name. What a failed run leaves is
 // said here because it surprises: the old picture is gone.
 inline std::string HelpEnd(const std::string& program) {
@@ -53,6 +62,11 @@ inline std::string KelvaneHelp() {
          "(octal) and digits of that base, nothing after them: not 1e3, 5.0 or a\n"
          "trailing blank. A decimal value lies within -2147483648 to 2147483647; a\n"
          "prefixed one uses all 32 bits, so $FFFFFFFF is -1.\n" +
+         SizeOptionLines(
+             "  --tilesize T        T pixels a cell instead of 16, a whole number from 1 to\n"
+             "                      64: below 16 a pixel is the exact mean of the area it\n"
+             "                      covers, above 16 the nearest pixel, so that pixel art\n"
+             "                      stays sharp\n") +
          HelpEnd("kelvane");
 }
 
@@ -63,7 +77,11 @@ inline std::string SorbenilHelp() {
              "writes it as a 24-bit BMP picture. A W x H map gives a picture of\n"
              "(W-1) x (H-1) pixels; pixel (p, q) is the cell that kelvane calls column p,\n"
              "row q.\n") +
-         kMapAndPictureLines + HelpEnd("sorbenil");
+         kMapAndPictureLines +
+         SizeOptionLines(
+             "  --tilesize T        T pixels a cell instead of 1, a whole number from 1 to\n"
+             "                      64: each cell becomes a T x T square of its colour\n") +
+         HelpEnd("sorbenil");
 }
 
 }  // namespace umain

@@ -1,6 +1,7 @@
 // The Kelvane run: a rectangle of the map at 16 x 16 pixels a cell.
 #include "app/help_texts.h"
 #include "app/run_steps.h"
+#include "app/size_options.h"
 #include "app/umain.h"
 #include "base/rtl/sysutils.h"
 #include "map/umap.h"
@@ -22,6 +23,8 @@ std::int32_t Coordinate(const widgets::TApplication& app, int index, const char*
 
 void KelvaneRun() {
   widgets::TApplication& app = widgets::Application;
+  TSizeOptions size;
+  if (!TakeSizeOptions("kelvane", size)) return;
   if (AnswerHelpOrVersion("kelvane", KelvaneHelp())) return;
   if (app.ParamCount() < 7) {
     // Nothing else is read, tested or touched.
@@ -35,6 +38,12 @@ void KelvaneRun() {
   const std::int32_t startY = Coordinate(app, 5, "Start Y");
   std::int32_t endX = Coordinate(app, 6, "End X");
   std::int32_t endY = Coordinate(app, 7, "End Y");
+  // A --size too small is refused before anything is touched when the
+  // rectangle's size is known without the map.
+  if (endX != -1 && endY != -1 && startX <= endX && startY <= endY &&
+      TileSizeFor("kelvane", size, std::int64_t{endX} - startX + 1, std::int64_t{endY} - startY + 1,
+                  umap::kCellPixels) == 0)
+    return;
   if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage)) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();
@@ -47,7 +56,14 @@ void KelvaneRun() {
   map.InitTreeOffsets();
   map.RenderMap(startX, startY, endX, endY, showTrees);
   if (!map.MapBitmap) return;  // refused: RenderMap has said why
-  map.SaveMap(outputPath);
+  if (size.Given()) {
+    const int tileSize = TileSizeFor("kelvane", size, std::int64_t{endX} - startX + 1,
+                                     std::int64_t{endY} - startY + 1, umap::kCellPixels);
+    if (tileSize == 0) return;
+    map.SaveMapScaled(outputPath, tileSize);
+  } else {
+    map.SaveMap(outputPath);
+  }
   app.ExitCode = 0;
   app.Terminate();
 }

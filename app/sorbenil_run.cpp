@@ -1,6 +1,7 @@
 // The Sorbenil run: the whole map at one pixel a cell.
 #include "app/help_texts.h"
 #include "app/run_steps.h"
+#include "app/size_options.h"
 #include "app/umain.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
@@ -11,6 +12,8 @@ namespace umain {
 
 void SorbenilRun() {
   widgets::TApplication& app = widgets::Application;
+  TSizeOptions size;
+  if (!TakeSizeOptions("sorbenil", size)) return;
   if (AnswerHelpOrVersion("sorbenil", SorbenilHelp())) return;
   bool failed = false;
   if (app.ParamCount() < 2) {
@@ -34,8 +37,13 @@ void SorbenilRun() {
         std::to_string(map.MapHeight) +
         " cells; the minimap leaves out the last column and row, so it has no pixel "
         "to draw and no picture is written");
+  const int tileSize = TileSizeFor("sorbenil", size, map.MapWidth - 1, map.MapHeight - 1, 1);
+  if (tileSize == 0) return;
   map.RenderMiniMap();
-  map.SaveMiniMap(outputPath);
+  if (size.Given())
+    map.SaveMiniMapScaled(outputPath, tileSize);
+  else
+    map.SaveMiniMap(outputPath);
   app.ExitCode = 0;
   app.Terminate();
 }

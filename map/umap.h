@@ -58,6 +58,10 @@ class TMapData {
   void SaveMap(const std::string& path);
   void RenderMiniMap();
   void SaveMiniMap(const std::string& path);
+  // The pictures at TileSize pixels a cell instead of 16 (region) or 1
+  // (minimap), made band by band from those; see scaled_bands.h.
+  void SaveMapScaled(const std::string& path, int TileSize);
+  void SaveMiniMapScaled(const std::string& path, int TileSize);
 
  private:
   void CopyMapTile(int x, int y, imaging::TBitmap& source);

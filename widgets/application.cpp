@@ -40,6 +40,11 @@ std::string TApplication::ParamStr(int i) const {
   return FParams[static_cast<std::size_t>(i)];
 }
 
+void TApplication::RemoveLeadingParams(int count) {
+  const int n = std::clamp(count, 0, ParamCount());
+  FParams.erase(FParams.begin() + 1, FParams.begin() + 1 + n);
+}
+
 void TApplication::Terminate() {
   widgets::RequestTermination();
 }

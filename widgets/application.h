@@ -37,6 +37,9 @@ class TApplication {
   int ParamCount() const;
   // Parameter i counted from 1; the empty text for one that is not there.
   std::string ParamStr(int i) const;
+  // Takes parameters 1 ... count off the command line, so that the one after
+  // them becomes parameter 1.
+  void RemoveLeadingParams(int count);
 
   void Terminate();
   bool Terminated() const;

@@ -2,12 +2,18 @@
 
 #include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
+#include "imaging/band_source.h"
 #include "imaging/bitmap.h"
 
 namespace imaging {
 std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(const TBitmap& bitmap) {
+  return BmpHeaders(bitmap.Width(), bitmap.Height());
+}
+
+std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(int width, int height) {
   std::array<std::uint8_t, kBmpHeaderSize> h{};
-  const auto imageSize = static_cast<std::uint32_t>(bitmap.PixelDataSize());
+  const std::size_t rowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  const auto imageSize = static_cast<std::uint32_t>(rowSize * static_cast<std::size_t>(height));
   std::uint8_t* p = h.data();
   // File header.
   p[0] = 'B';
@@ -17,8 +23,8 @@ std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(const TBitmap& bitmap) {
   base::PutLE32(p + 10, static_cast<std::uint32_t>(kBmpHeaderSize));
   // Information header; a positive height means rows are stored bottom-up.
   base::PutLE32(p + 14, 40);
-  base::PutLE32(p + 18, static_cast<std::uint32_t>(bitmap.Width()));
-  base::PutLE32(p + 22, static_cast<std::uint32_t>(bitmap.Height()));
+  base::PutLE32(p + 18, static_cast<std::uint32_t>(width));
+  base::PutLE32(p + 22, static_cast<std::uint32_t>(height));
   base::PutLE16(p + 26, 1);   // planes
   base::PutLE16(p + 28, 24);  // bits per pixel
   base::PutLE32(p + 30, 0);   // no compression
@@ -31,12 +37,17 @@ std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(const TBitmap& bitmap) {
 }
 
 void WriteBmpFile(const TBitmap& bitmap, const std::string& path) {
-  const auto headers = BmpHeaders(bitmap);
+  WriteBmpFile(TBitmapBands(bitmap), path);
+}
+
+void WriteBmpFile(const TBandSource& source, const std::string& path) {
+  const auto headers = BmpHeaders(source.Width(), source.Height());
   base::TOutputFile file(path);
   file.Write(headers.data(), headers.size());
-  // Each piece is written as soon as it is drawn.
-  bitmap.WritePixelData(
-      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
+  // Each band is written as soon as it is drawn.
+  source.BandsFromBottom([&file](const TPixelView& rows) {
+    file.Write(rows.Data, rows.RowSize * static_cast<std::size_t>(rows.Height));
+  });
   file.Commit();
 }
 

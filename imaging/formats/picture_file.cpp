@@ -1,6 +1,7 @@
 #include "imaging/formats/picture_file.h"
 
 #include "base/process/standard_streams.h"
+#include "imaging/band_source.h"
 #include "imaging/formats/bmp_writer.h"
 #include "imaging/formats/png_writer.h"
 
@@ -19,10 +20,14 @@ bool NamesPngFile(const std::string& path) {
 }
 
 void WritePictureFile(const TBitmap& bitmap, const std::string& path) {
+  WritePictureFile(TBitmapBands(bitmap), path);
+}
+
+void WritePictureFile(const TBandSource& source, const std::string& path) {
   if (NamesPngFile(path) || path == base::kPngStandardOutput)
-    WritePngFile(bitmap, path);
+    WritePngFile(source, path);
   else
-    WriteBmpFile(bitmap, path);
+    WriteBmpFile(source, path);
 }
 
 }  // namespace imaging

@@ -4,6 +4,7 @@
 
 namespace imaging {
 
+class TBandSource;
 class TBitmap;
 
 // True for a path whose name ends in ".png", in any mix of cases.
@@ -13,5 +14,6 @@ bool NamesPngFile(const std::string& path);
 // file otherwise; of the spellings of standard output, "png:-" gets the PNG,
 // "-" and "bmp:-" the BMP.
 void WritePictureFile(const TBitmap& bitmap, const std::string& path);
+void WritePictureFile(const TBandSource& source, const std::string& path);
 
 }  // namespace imaging

@@ -3,6 +3,7 @@
 #include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "compress/crc32.h"
+#include "imaging/band_source.h"
 #include "imaging/bitmap.h"
 #include "imaging/formats/png_image_data.h"
 
@@ -33,6 +34,10 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height) {
 }
 
 void WritePngFile(const TBitmap& bitmap, const std::string& path) {
+  WritePngFile(TBitmapBands(bitmap), path);
+}
+
+void WritePngFile(const TBandSource& bitmap, const std::string& path) {
   base::TOutputFile file(path);
   const auto header = PngHeader(bitmap.Width(), bitmap.Height());
   file.Write(header.data(), header.size());
@@ -43,7 +48,7 @@ void WritePngFile(const TBitmap& bitmap, const std::string& path) {
   const compress::TCellLayout cells = {1 + 3 * pixels, 1, 3 * kTilePixels};
   TPngImageData image(
       [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); }, cells);
-  bitmap.WriteRowsFromTop([&](const TPixelView& rows) {
+  bitmap.BandsFromTop([&](const TPixelView& rows) {
     for (int y = 0; y < rows.Height; ++y) image.AppendBgrRow(rows.Row(y), pixels);
   });
   image.Finish();

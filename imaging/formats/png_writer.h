@@ -7,6 +7,7 @@
 
 namespace imaging {
 
+class TBandSource;
 class TBitmap;
 
 // The 8-byte signature and the IHDR chunk of an 8-bit truecolour PNG file of
@@ -18,5 +19,7 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height);
 // existing file; like the BMP (see bmp_writer.h), it appears whole or not at
 // all. A picture without pixels gets a header of zero width or height.
 void WritePngFile(const TBitmap& bitmap, const std::string& path);
+// The same for a picture handed out band by band.
+void WritePngFile(const TBandSource& source, const std::string& path);
 
 }  // namespace imaging
