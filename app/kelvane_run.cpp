@@ -1,4 +1,6 @@
 // The Kelvane run: a rectangle of the map at 16 x 16 pixels a cell.
+#include <utility>
+
 #include "app/help_texts.h"
 #include "app/run_steps.h"
 #include "app/umain.h"
@@ -35,11 +37,12 @@ void KelvaneRun() {
   const std::int32_t startY = Coordinate(app, 5, "Start Y");
   std::int32_t endX = Coordinate(app, 6, "End X");
   std::int32_t endY = Coordinate(app, 7, "End Y");
-  if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage)) return;
+  TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage);
+  if (!checked.MapExists) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;
-  map.LoadMap(mapPath);
+  map.LoadMap(mapPath, std::move(checked.Map));
   // Only -1 stands for "as far as the map goes", and only once the map is
   // loaded; any other value passes to RenderMap unchanged.
   if (endX == -1) endX = map.MapWidth - 2;
@@ -47,7 +50,7 @@ void KelvaneRun() {
   map.InitTreeOffsets();
   map.RenderMap(startX, startY, endX, endY, showTrees);
   if (!map.MapBitmap) return;  // refused: RenderMap has said why
-  map.SaveMap(outputPath);
+  map.SaveMap(checked.Output);
   app.ExitCode = 0;
   app.Terminate();
 }

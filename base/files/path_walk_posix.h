@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/files/file_handle.h"
+#include "base/files/path_walk.h"
 
 // Walking a path on POSIX name by name from a descriptor, as the kernel does,
 // with its rule for links in shared folders applied by the program itself at
@@ -85,7 +86,8 @@ bool IsLinkRefused(const struct stat& folderStat, uid_t linkOwner);
 bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc);
 
 // True when st is the file of one of the run's standard descriptors (0, 1
-// or 2), compared by device and inode.
+// or 2), compared by device and inode; never of one that was closed when the
+// run started, which then holds the null device the run opened itself.
 bool IsStandardDescriptorFile(const struct stat& st);
 
 // Opens again, with flags, the file that handle (an O_PATH handle) stands

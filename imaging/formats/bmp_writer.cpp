@@ -1,6 +1,5 @@
 #include "imaging/formats/bmp_writer.h"
 
-#include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "imaging/bitmap.h"
 
@@ -30,14 +29,10 @@ std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(const TBitmap& bitmap) {
   return h;
 }
 
-void WriteBmpFile(const TBitmap& bitmap, const std::string& path) {
+void EncodeBmp(const TBitmap& bitmap, const TByteSink& sink) {
   const auto headers = BmpHeaders(bitmap);
-  base::TOutputFile file(path);
-  file.Write(headers.data(), headers.size());
-  // Each piece is written as soon as it is drawn.
-  bitmap.WritePixelData(
-      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
-  file.Commit();
+  sink(headers.data(), headers.size());
+  bitmap.WritePixelData(sink);
 }
 
 }  // namespace imaging

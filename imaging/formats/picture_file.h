@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace base {
+class TOutputTarget;
+}  // namespace base
+
 namespace imaging {
 
 class TBitmap;
@@ -13,5 +17,8 @@ bool NamesPngFile(const std::string& path);
 // file otherwise; of the spellings of standard output, "png:-" gets the PNG,
 // "-" and "bmp:-" the BMP.
 void WritePictureFile(const TBitmap& bitmap, const std::string& path);
+// The same into the output that was judged and cleared before: only its last
+// name is looked at again, in the folder it holds (base::TOutputFile).
+void WritePictureFile(const TBitmap& bitmap, const base::TOutputTarget& cleared);
 
 }  // namespace imaging

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "compress/crc32.h"
 #include "imaging/bitmap.h"
@@ -31,12 +30,10 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height) {
   return h;
 }
 
-void WritePngFile(const TBitmap& bitmap, const std::string& path) {
-  base::TOutputFile file(path);
+void EncodePng(const TBitmap& bitmap, const TByteSink& sink) {
   const auto header = PngHeader(bitmap.Width(), bitmap.Height());
-  file.Write(header.data(), header.size());
-  TPngImageData image(
-      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
+  sink(header.data(), header.size());
+  TPngImageData image(sink);
   // Each row: filter type 0 (none), then red, green, blue for each pixel;
   // the bitmap holds blue, green, red.
   const std::size_t pixelBytes = 3 * static_cast<std::size_t>(bitmap.Width());
@@ -54,8 +51,7 @@ void WritePngFile(const TBitmap& bitmap, const std::string& path) {
     }
   });
   image.Finish();
-  file.Write(kEnd, sizeof kEnd);
-  file.Commit();
+  sink(kEnd, sizeof kEnd);
 }
 
 }  // namespace imaging

@@ -216,7 +216,7 @@ TEST(PlantedOutput, APipeSwappedInForAnInPlaceRewriteIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((dir / "out.bmp").c_str(), 0600), 0);
   std::string why;
   const auto target = base::TOutputTarget::Inspect(dir / "out.bmp");
-  EXPECT_EQ(base::OpenOldPictureInPlace(target, dir / "out.bmp", why), -1);
+  EXPECT_EQ(base::OpenOldPictureInPlace(target, why), -1);
   EXPECT_EQ(why, "it is not a regular file");
 }
 

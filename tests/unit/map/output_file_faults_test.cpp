@@ -115,7 +115,8 @@ TEST_P(FailingWrite, APngPictureLeavesNoFileAndNoScratchFile) {
     FMap->RenderMap(0, 0, 37, 27, "Y");
   }
   FMap->RenderMiniMap();
-  for (const auto save : {&TMapData::SaveMap, &TMapData::SaveMiniMap}) {
+  using TSave = void (TMapData::*)(const std::string&);
+  for (const TSave save : {TSave{&TMapData::SaveMap}, TSave{&TMapData::SaveMiniMap}}) {
     TScratchDir whole;
     (*FMap.*save)(whole / "p.png");
     SaveFailing(save, fs::file_size(whole / "p.png"), FDir / "out.png");
