@@ -103,8 +103,6 @@ class TOutputTarget {
   TNativeHandle Folder() const;
   const std::string& Name() const { return FName; }
 
-  const TNative& Native() const { return *FNative; }
-
  private:
   TOutputKind FKind = TOutputKind::Nothing;
   bool FThroughLink = false;
