@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 namespace base {
 

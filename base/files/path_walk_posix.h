@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "base/files/file_handle.h"
 #include "base/files/path_walk.h"
+#include "base/process/file_handle.h"
 
 // Walking a path on POSIX name by name from a descriptor, as the kernel does,
 // with its rule for links in shared folders applied by the program itself at

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 // What the POSIX files of base share: a handle as a descriptor, the test of
 // one file by device and inode, the retry of a call a signal interrupted,

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "base/files/file_handle.h"
 #include "base/output/output_target.h"
+#include "base/process/file_handle.h"
 
 namespace base {
 

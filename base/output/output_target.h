@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 // What an output path names, judged once on what was opened there, never on
 // the path looked at again: another user can swap the entry at any moment,

@@ -10,10 +10,10 @@
 #include "base/files/file_queries.h"
 #include "base/files/file_removal.h"
 #include "base/files/input_file.h"
-#include "base/files/wide_text_win32.h"
 #include "base/output/output_target.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "base/files/posix_fd.h"
 #include "base/process/standard_descriptors.h"
 
 namespace base {
@@ -19,7 +18,9 @@ void TakeClosedStandardDescriptors() {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     gClosed[fd] = true;
     // The lowest free number is fd itself, as the ones below it are taken.
-    const int null = RetryOnInterrupt([] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
+    int null = -1;
+    do null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    while (null < 0 && errno == EINTR);
     // Without even the null device the run cannot keep its own files off
     // these numbers: it stops at once, before it opens anything.
     if (null != fd) std::_Exit(1);

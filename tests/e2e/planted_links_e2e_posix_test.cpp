@@ -84,8 +84,8 @@ class PlantedRun : public ::testing::TestWithParam<const TProgram*> {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant as another user";
-    fs::permissions(FDir.Path(), fs::perms::owner_all | fs::perms::group_exec |
-                                     fs::perms::others_exec);
+    fs::permissions(FDir.Path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::create_directory(FDir / "spool");
     ::chmod((FDir / "spool").c_str(), 01777);
     NumberedMap(9, 7).WriteTo(FDir / "m.map");
@@ -157,8 +157,7 @@ TEST_P(HardLinkRun, LinksToRootsFifoAreRefusedAtOnce) {
   EXPECT_TRUE(fs::is_fifo(FDir / "spool/out.bmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, HardLinkRun, ::testing::Values(&kKelvane, &kSorbenil),
-                         ProgramName);
+INSTANTIATE_TEST_SUITE_P(Both, HardLinkRun, ::testing::Values(&kKelvane, &kSorbenil), ProgramName);
 
 // The README promises that a link at the output's name is replaced, the
 // link only: one that leads to the map is no exception, and the map stays.
@@ -170,7 +169,8 @@ TEST_P(PlantedRun, AnotherUsersLinkAtTheOutputToTheMapIsReplaced) {
   const auto r = RunProgram(p.Path, p.Args("m.map", "spool/out.bmp"), FDir.Path());
   EXPECT_EQ(r.ExitStatus, 0) << r.Stderr;
   EXPECT_FALSE(fs::is_symlink(link));
-  EXPECT_EQ(each_program::Text(ReadFileBytes(link)), each_program::ReferencePicture(p, FDir, "m.map"));
+  EXPECT_EQ(each_program::Text(ReadFileBytes(link)),
+            each_program::ReferencePicture(p, FDir, "m.map"));
   EXPECT_EQ(ReadFileBytes(map), before);
 }
 

@@ -17,8 +17,8 @@
 
 #include "base/errors/errors.h"
 #include "base/errors/system_error.h"
-#include "base/files/file_handle.h"
 #include "base/output/output_file.h"
+#include "base/process/file_handle.h"
 #include "map/umap.h"
 #include "support/base/faulty_write.h"
 #include "support/device_nodes.h"
