@@ -91,7 +91,8 @@ class TInputFile {
   void Close();
 
  private:
-  [[noreturn]] void Raise(int error, const char* doing) const;
+  // The note gives reason, or where it is empty the system's text of error.
+  [[noreturn]] void Raise(int error, const char* doing, const std::string& reason = {}) const;
 
   std::string FPath;
   std::string FName;

@@ -13,6 +13,7 @@
 
 #include "base/errors/errors.h"
 #include "base/errors/io_error.h"
+#include "base/errors/result.h"
 #include "base/files/device_kinds_posix.h"
 #include "base/files/input_file.h"
 #include "base/files/judged_input_posix.h"
@@ -91,14 +92,20 @@ TInputKind JudgeWalked(const std::string& path, const std::string& name,
   throw EDeviceInputError(is + "a socket; it is not read");
 }
 
+// The handle fd, or the errno of the call that gave none.
+TResult<TFileHandle> Opened(int fd) {
+  if (fd < 0) return TResult<TFileHandle>::Failure(errno);
+  return TResult<TFileHandle>::Success(TFileHandle(fd));
+}
+
 // Opens what was judged for reading, without waiting and without taking a
-// terminal; -1 with errno set when it cannot be had.
-int OpenJudged(const TWalkedPath& walked) {
+// terminal.
+TResult<TFileHandle> OpenJudged(const TWalkedPath& walked) {
   // One of the run's own pipes or sockets is read as it is. Its own regular
   // file is opened again, from its start, as opening /dev/stdin has always
   // done: reading it then moves no offset that the caller shares.
   if (walked.OwnFd >= 0 && !S_ISREG(walked.EntryStat.st_mode))
-    return ::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0);
+    return Opened(::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0));
   int fd = ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK);
   if (fd < 0 && walked.Folder) {
     // No /proc and no privilege to open by handle: the name is opened in the
@@ -108,11 +115,10 @@ int OpenJudged(const TWalkedPath& walked) {
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !SameInode(st, walked.EntryStat))) {
       ::close(fd);
-      errno = EAGAIN;  // swapped meanwhile
-      return -1;
+      return TResult<TFileHandle>::Failure(EAGAIN, "another file was put in its place");
     }
   }
-  if (fd < 0) return -1;
+  if (fd < 0) return Opened(fd);
   if (S_ISFIFO(walked.EntryStat.st_mode)) {
     // Opened without waiting, a FIFO whose writer has not come yet would read
     // as empty: wait for the writer's first bytes, or its end.
@@ -123,7 +129,7 @@ int OpenJudged(const TWalkedPath& walked) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return Opened(fd);
 }
 
 }  // namespace
@@ -172,8 +178,9 @@ TInputFile::TInputFile(TJudgedInput judged) : FPath(judged.Path()), FName(judged
     case TInputKind::Readable:
       break;
   }
-  FFile = TFileHandle(OpenJudged(walked));
-  if (!FFile) Raise(errno, "open");
+  TResult<TFileHandle> opened = OpenJudged(walked);
+  if (!opened.Ok()) Raise(opened.Error, "open", opened.Reason);
+  FFile = std::move(opened.Value);
 }
 
 std::size_t TInputFile::Fill(std::uint8_t* buffer, std::size_t size, int& failed) {
