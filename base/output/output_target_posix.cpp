@@ -98,10 +98,23 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
 }
 
 TOutputTarget TOutputTarget::InspectAgain(const TOutputTarget& earlier) {
-  if (earlier.FKind == TOutputKind::StandardOutput || !earlier.Folder() || earlier.FName.empty())
-    return Inspect(earlier.FGivenPath);
+  if (earlier.FKind == TOutputKind::StandardOutput || earlier.FGivenPath.empty())
+    return Inspect(earlier.FGivenPath);  // nothing there is walked
   TOutputTarget t;
   t.FGivenPath = earlier.FGivenPath;
+  if (earlier.Folder() == kNoHandle || earlier.FName.empty()) {
+    // The walk reached no folder to create in (a folder of the path is
+    // missing, or refused), or the path names a folder itself: that stands,
+    // and the path is not walked again.
+    const bool stands =
+        earlier.FKind == TOutputKind::RefusedLink || earlier.FKind == TOutputKind::Folder;
+    t.FKind = stands ? earlier.FKind : TOutputKind::Nothing;
+    t.FError = earlier.FError ? earlier.FError : (stands ? 0 : ENOENT);
+    t.FRefusedLink = earlier.FRefusedLink;
+    t.FOwner = earlier.FOwner;
+    t.FByOtherProcess = earlier.FByOtherProcess;
+    return t;
+  }
   TNative::JudgeLastName(t, WalkNameAgain(earlier.FNative->Held, false));
   return t;
 }
