@@ -30,12 +30,6 @@ std::string Numbers(const struct stat& st) {
   return " (" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + ")";
 }
 
-// Users other than the running one may add a name to the folder of st:
-// it is another user's, or its group or all may write to it.
-bool OthersMayWriteIn(const struct stat& folder) {
-  return folder.st_uid != ::geteuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
 // A regular file or FIFO with more than one link, in a folder where another
 // user could have made that link to a file they may not read themselves.
 bool MayBePlantedLink(const TWalkedPath& walked) {

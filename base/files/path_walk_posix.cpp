@@ -268,6 +268,10 @@ bool IsLinkRefused(const struct stat& folderStat, uid_t linkOwner) {
   return shared && linkOwner != ::geteuid() && linkOwner != folderStat.st_uid;
 }
 
+bool OthersMayWriteIn(const struct stat& folderStat) {
+  return folderStat.st_uid != ::geteuid() || (folderStat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc) {
   if (onProc || linkOwner == ::geteuid()) return true;
   return linkOwner == 0 && folderStat.st_uid == 0 && !(folderStat.st_mode & (S_IWGRP | S_IWOTH));

@@ -81,6 +81,11 @@ TWalkedPath WalkNameAgain(const TWalkedPath& walked, bool followLast);
 // the folder of folderStat.
 bool IsLinkRefused(const struct stat& folderStat, uid_t linkOwner);
 
+// True when users other than the running one may add a name to the folder
+// of folderStat, a hard link among them: it is another user's, or its group
+// or all may write to it.
+bool OthersMayWriteIn(const struct stat& folderStat);
+
 // The system's own link: the running user's, or root's in a folder that only
 // root may change, or one of the process file system's.
 bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc);

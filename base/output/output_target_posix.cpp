@@ -58,10 +58,6 @@ std::size_t ReadHead(int fd, std::uint8_t* head, std::size_t size) {
   return ReadEveryByte(fd, head, size, failed, 0);
 }
 
-bool OthersMayWriteIn(const struct stat& folder) {
-  return folder.st_uid != ::geteuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
 // The folder part of walked, for the target to hold.
 void HoldFolder(TWalkedPath& held, const TWalkedPath& walked) {
   held.Folder = Duplicate(walked.Folder);
