@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,18 +51,23 @@ bool AsOtherUser(const std::function<bool()>& what) {
          WEXITSTATUS(status) == 0;
 }
 
-// fs.protected_hardlinks set to a value for as long as the guard lives, and
-// restored after it; Set() is false where it cannot be set.
+// fs.protected_hardlinks set to 0 for as long as the guard lives, and
+// restored after it; Set() is false where it cannot be set. The setting is
+// the whole system's: the guard holds a lock on it (flock on the setting
+// itself) from reading it to restoring it, so that tests run side by side
+// never save one another's 0 as the value to restore.
 class THardLinkProtectionOff {
  public:
   static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
-  THardLinkProtectionOff() {
+  THardLinkProtectionOff() : FLock(::open(kSetting, O_RDONLY | O_CLOEXEC)) {
+    if (FLock < 0 || ::flock(FLock, LOCK_EX) != 0) return;
     std::ifstream in(kSetting);
     if (!(in >> FBefore)) return;
     FSet = Write("0");
   }
   ~THardLinkProtectionOff() {
     if (FSet) Write(FBefore);
+    if (FLock >= 0) ::close(FLock);  // and with it the lock
   }
   THardLinkProtectionOff(const THardLinkProtectionOff&) = delete;
   THardLinkProtectionOff& operator=(const THardLinkProtectionOff&) = delete;
@@ -74,6 +80,7 @@ class THardLinkProtectionOff {
     out.close();
     return static_cast<bool>(out);
   }
+  int FLock;
   std::string FBefore;
   bool FSet = false;
 };
