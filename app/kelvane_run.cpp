@@ -1,4 +1,6 @@
 // The Kelvane run: a rectangle of the map at 16 x 16 pixels a cell.
+#include <utility>
+
 #include "app/help_texts.h"
 #include "app/run_steps.h"
 #include "app/size_options.h"
@@ -44,11 +46,12 @@ void KelvaneRun() {
       TileSizeFor("kelvane", size, std::int64_t{endX} - startX + 1, std::int64_t{endY} - startY + 1,
                   umap::kCellPixels) == 0)
     return;
-  if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage)) return;
+  TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage);
+  if (!checked.MapExists) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;
-  map.LoadMap(mapPath);
+  map.LoadMap(mapPath, std::move(checked.Map));
   // Only -1 stands for "as far as the map goes", and only once the map is
   // loaded; any other value passes to RenderMap unchanged.
   if (endX == -1) endX = map.MapWidth - 2;
@@ -60,9 +63,9 @@ void KelvaneRun() {
     const int tileSize = TileSizeFor("kelvane", size, std::int64_t{endX} - startX + 1,
                                      std::int64_t{endY} - startY + 1, umap::kCellPixels);
     if (tileSize == 0) return;
-    map.SaveMapScaled(outputPath, tileSize);
+    map.SaveMapScaled(checked.Output, tileSize);
   } else {
-    map.SaveMap(outputPath);
+    map.SaveMap(checked.Output);
   }
   app.ExitCode = 0;
   app.Terminate();

@@ -1,7 +1,6 @@
 #include "app/run_steps.h"
 
 #include "base/errors/errors.h"
-#include "base/files/file_queries.h"
 #include "base/files/input_file.h"
 #include "base/output/output_path.h"
 #include "base/process/standard_input.h"
@@ -14,10 +13,13 @@ namespace umain {
 namespace {
 
 // Raises an error when the output path reaches the map file, so that clearing
-// the output path can never destroy the map before it is read.
-void RefuseOutputOverMap(const std::string& mapPath, const std::string& outputPath) {
+// the output path can never destroy the map before it is read. Decided on
+// what the two judgings hold, never on the paths looked up again.
+void RefuseOutputOverMap(const base::TJudgedInput& map, const base::TOutputTarget& output) {
+  const std::string& mapPath = map.Path();
+  const std::string& outputPath = output.Path();
   if (base::IsStandardStream(mapPath) || base::IsStandardOutput(outputPath)) return;
-  if (base::SameFile(mapPath, outputPath))
+  if (output.IsFileOf(map))
     throw base::EOutputIsMapError("Output file \"" + outputPath + "\" is the map file \"" +
                                   mapPath +
                                   "\"; the map file is left as it is and no picture is written");
@@ -58,13 +60,17 @@ bool AnswerHelpOrVersion(const char* program, const std::string& help) {
   return true;
 }
 
-bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
-                            const char* usage) {
+TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
+                                     const char* usage) {
+  TCheckedPaths checked;
   // The map is judged here, before anything is cleared: a link that another
-  // user planted in a shared folder, another user's FIFO, a terminal or a
-  // device is refused as a map that cannot be used.
-  const base::TInputKind map = base::JudgeInputPath(mapPath, umap::MapNameCapitalised(mapPath));
+  // user planted in a shared folder, another user's FIFO, a planted hard
+  // link, a terminal or a device is refused as a map that cannot be used.
+  checked.Map = base::JudgeInput(mapPath, umap::MapName(mapPath));
+  const base::TInputKind map = checked.Map.Kind();
   const bool mapExists = map == base::TInputKind::Readable;
+  checked.MapExists = mapExists;
+  checked.Output = base::TOutputTarget::Inspect(outputPath);
   if (!mapExists) {
     FailRun("Error: Map file " + mapPath + " does not exist. " + usage);
     // The message says "does not exist" of a folder too; the note says what
@@ -72,7 +78,7 @@ bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outpu
     if (map == base::TInputKind::Folder)
       widgets::ShowNote(umap::MapNameCapitalised(mapPath) + " is a folder, not a file");
   } else {
-    RefuseOutputOverMap(mapPath, outputPath);
+    RefuseOutputOverMap(checked.Map, checked.Output);
     // Both refusals come before anything is cleared: a run that cannot read
     // its map, or has nowhere to put its picture, costs no file.
     base::RefuseTerminalInput(mapPath);
@@ -81,8 +87,8 @@ bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outpu
   // Deliberately before the map is read, and also when the map is missing:
   // a failed run must leave no stale picture that a caller could take for
   // its result.
-  base::ClearOutputPath(outputPath);
-  return mapExists;
+  base::ClearOutputPath(checked.Output);
+  return checked;
 }
 
 }  // namespace umain

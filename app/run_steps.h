@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "base/files/input_file.h"
+#include "base/output/output_target.h"
+
 // The steps both runs share.
 namespace umain {
 
@@ -21,11 +24,20 @@ void FailWrongNumber(const char* program, const char* usage);
 // and requests termination. True when it did.
 bool AnswerHelpOrVersion(const char* program, const std::string& help);
 
+// What the checks before the map is read found, held for the steps after:
+// the map as judged, to be read without looking its path up again, and the
+// output as judged and cleared, to be written in the folder it holds.
+struct TCheckedPaths {
+  bool MapExists = false;
+  base::TJudgedInput Map;
+  base::TOutputTarget Output;
+};
+
 // The steps between reading the parameters and reading the map: tests that
 // the map exists (showing the map-missing message if not), makes sure the
 // output cannot destroy the map or reach a terminal, and clears the output
-// path of an old picture. True when the map exists.
-bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
-                            const char* usage);
+// path of an old picture. Each path is walked once, here.
+TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
+                                     const char* usage);
 
 }  // namespace umain

@@ -1,4 +1,6 @@
 // The Sorbenil run: the whole map at one pixel a cell.
+#include <utility>
+
 #include "app/help_texts.h"
 #include "app/run_steps.h"
 #include "app/size_options.h"
@@ -25,12 +27,13 @@ void SorbenilRun() {
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);
-  if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage)) failed = true;
+  TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage);
+  if (!checked.MapExists) failed = true;
   if (failed) return;
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;
-  map.LoadMap(mapPath);
+  map.LoadMap(mapPath, std::move(checked.Map));
   if (map.MapWidth <= 1 || map.MapHeight <= 1)
     throw umap::EMapSizeError(
         umap::MapNameCapitalised(mapPath) + " is " + std::to_string(map.MapWidth) + " x " +
@@ -41,9 +44,9 @@ void SorbenilRun() {
   if (tileSize == 0) return;
   map.RenderMiniMap();
   if (size.Given())
-    map.SaveMiniMapScaled(outputPath, tileSize);
+    map.SaveMiniMapScaled(checked.Output, tileSize);
   else
-    map.SaveMiniMap(outputPath);
+    map.SaveMiniMap(checked.Output);
   app.ExitCode = 0;
   app.Terminate();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "assets/form_stream.h"
+#include "base/process/standard_descriptors.h"
 #include "base/rtl/resources.h"
 #include "imaging/image_list.h"
 #include "widgets/application.h"
@@ -46,6 +47,8 @@ void SetRun(TRun run) {
 }
 
 void ProgramMain(int argc, char** argv, TRun run) {
+  // Before any file is opened: none of them may land on 0, 1 or 2.
+  base::TakeClosedStandardDescriptors();
   SetRun(run);
   widgets::Application.Initialize(argc, argv);
   try {

@@ -12,9 +12,7 @@ std::string MapName(const std::string& path) {
 }
 
 std::string MapNameCapitalised(const std::string& path) {
-  std::string name = MapName(path);
-  name[0] = base::AsciiUpper(name[0]);
-  return name;
+  return base::CapitaliseFirst(MapName(path));
 }
 
 void CheckMapSize(const std::string& path, int width, int height) {

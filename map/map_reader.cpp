@@ -1,6 +1,7 @@
 // LoadMap: the map file reader of TMapData.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/files/input_file.h"
 #include "map/map_errors.h"
@@ -33,14 +34,18 @@ void WarnOfShortMap(const std::string& path, std::size_t whole, std::size_t aske
 }  // namespace
 
 void TMapData::LoadMap(const std::string& path) {
-  const base::TInputKind kind = base::JudgeInputPath(path, MapNameCapitalised(path));
+  LoadMap(path, base::JudgeInput(path, MapName(path)));
+}
+
+void TMapData::LoadMap(const std::string& path, base::TJudgedInput judged) {
+  const base::TInputKind kind = judged.Kind();
   if (kind != base::TInputKind::Readable) {
     widgets::ShowMessage("Can't load map file: \"" + path + "\" : File does not exist!");
     if (kind == base::TInputKind::Folder)
       widgets::ShowNote(MapNameCapitalised(path) + " is a folder, not a file");
     return;
   }
-  base::TInputFile file(path, MapName(path));
+  base::TInputFile file(std::move(judged));
 
   std::uint8_t header[kHeaderSize];
   int failed = 0;

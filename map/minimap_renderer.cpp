@@ -36,4 +36,8 @@ void TMapData::SaveMiniMap(const std::string& path) {
   if (MiniMapBitmap) imaging::WritePictureFile(*MiniMapBitmap, path);
 }
 
+void TMapData::SaveMiniMap(const base::TOutputTarget& cleared) {
+  if (MiniMapBitmap) imaging::WritePictureFile(*MiniMapBitmap, cleared);
+}
+
 }  // namespace umap

@@ -92,4 +92,8 @@ void TMapData::SaveMap(const std::string& path) {
   if (MapBitmap) imaging::WritePictureFile(*MapBitmap, path);
 }
 
+void TMapData::SaveMap(const base::TOutputTarget& cleared) {
+  if (MapBitmap) imaging::WritePictureFile(*MapBitmap, cleared);
+}
+
 }  // namespace umap

@@ -7,16 +7,16 @@
 
 namespace umap {
 
-void TMapData::SaveMapScaled(const std::string& path, int TileSize) {
+void TMapData::SaveMapScaled(const base::TOutputTarget& cleared, int TileSize) {
   if (!MapBitmap) return;
   const imaging::TBitmapBands drawn(*MapBitmap);
-  imaging::WritePictureFile(imaging::TScaledBands(drawn, kCellPixels, TileSize), path);
+  imaging::WritePictureFile(imaging::TScaledBands(drawn, kCellPixels, TileSize), cleared);
 }
 
-void TMapData::SaveMiniMapScaled(const std::string& path, int TileSize) {
+void TMapData::SaveMiniMapScaled(const base::TOutputTarget& cleared, int TileSize) {
   if (!MiniMapBitmap) return;
   const imaging::TBitmapBands drawn(*MiniMapBitmap);
-  imaging::WritePictureFile(imaging::TScaledBands(drawn, 1, TileSize), path);
+  imaging::WritePictureFile(imaging::TScaledBands(drawn, 1, TileSize), cleared);
 }
 
 }  // namespace umap

@@ -7,6 +7,11 @@
 
 #include "imaging/bitmap.h"
 
+namespace base {
+class TJudgedInput;
+class TOutputTarget;
+}  // namespace base
+
 // Unit umap: the map model of one run.
 namespace umap {
 
@@ -50,18 +55,26 @@ class TMapData {
     return Tiles[static_cast<std::size_t>(x - 1)][static_cast<std::size_t>(y)];
   }
 
-  // Reads the map file at path into the grid.
+  // Reads the map file at path into the grid: judges it
+  // (base::JudgeInput), then reads what was judged.
   void LoadMap(const std::string& path);
+  // Reads the map that judged reached, which a judging of path gave: the
+  // path is not looked up again.
+  void LoadMap(const std::string& path, base::TJudgedInput judged);
   void InitTreeOffsets();
   void RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t EndX, std::int32_t EndY,
                  const std::string& ShowTrees);
   void SaveMap(const std::string& path);
+  // The same into the output that the run judged and cleared before the map
+  // was read: only its last name is looked at again, in the folder it holds.
+  void SaveMap(const base::TOutputTarget& cleared);
   void RenderMiniMap();
   void SaveMiniMap(const std::string& path);
+  void SaveMiniMap(const base::TOutputTarget& cleared);
   // The pictures at TileSize pixels a cell instead of 16 (region) or 1
   // (minimap), made band by band from those; see scaled_bands.h.
-  void SaveMapScaled(const std::string& path, int TileSize);
-  void SaveMiniMapScaled(const std::string& path, int TileSize);
+  void SaveMapScaled(const base::TOutputTarget& cleared, int TileSize);
+  void SaveMiniMapScaled(const base::TOutputTarget& cleared, int TileSize);
 
  private:
   void CopyMapTile(int x, int y, imaging::TBitmap& source);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/errors/system_error.h"
-#include "base/files/wide_text_win32.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {

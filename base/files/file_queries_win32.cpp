@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "base/files/file_queries.h"
-#include "base/files/wide_text_win32.h"
 #include "base/process/standard_streams.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "base/files/file_removal.h"
-#include "base/files/wide_text_win32.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 

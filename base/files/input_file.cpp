@@ -11,9 +11,9 @@ void TInputFile::RaiseReadError(int error) const {
   Raise(error, "read");
 }
 
-void TInputFile::Raise(int error, const char* doing) const {
-  RaiseWithNote(IoError(error, FPath),
-                std::string("Cannot ") + doing + " " + FName + ": " + SystemErrorText(error));
+void TInputFile::Raise(int error, const char* doing, const std::string& reason) const {
+  RaiseWithNote(IoError(error, FPath), std::string("Cannot ") + doing + " " + FName + ": " +
+                                           (reason.empty() ? SystemErrorText(error) : reason));
 }
 
 }  // namespace base

@@ -2,23 +2,60 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 namespace base {
 
 enum class TInputKind { Missing, Folder, Readable };
 
+// A path judged as a file to read, with what the judging reached held open
+// (on POSIX the folder of its last name and the entry itself), so that
+// reading it opens only what was judged and never looks the path up again.
+// Movable, not copyable.
+class TJudgedInput {
+ public:
+  struct TNative;  // what one system holds of it
+
+  TJudgedInput();
+  ~TJudgedInput();
+  TJudgedInput(TJudgedInput&& other) noexcept;
+  TJudgedInput& operator=(TJudgedInput&& other) noexcept;
+
+  TInputKind Kind() const { return FKind; }
+  const std::string& Path() const { return FPath; }
+  // The caller's words for the file (map file "x").
+  const std::string& Name() const { return FName; }
+  const TNative& Native() const { return *FNative; }
+  TNative& Native() { return *FNative; }
+
+ private:
+  friend TJudgedInput JudgeInput(const std::string& path, const std::string& name);
+  TInputKind FKind = TInputKind::Missing;
+  std::string FPath;
+  std::string FName;
+  std::unique_ptr<TNative> FNative;
+};
+
 // Judges path as a file to read, before anything is opened: on POSIX the
-// path is walked name by name with the shared-folder rule for links, and
-// what it reaches judged by its kind. Read are regular files, the null, zero
-// and full devices, the user's own FIFOs, and the run's own pipes and sockets
-// (/dev/stdin, /dev/fd/N); "-" is standard input. Raises EUnsafePathError for
-// a link the rule refuses, for another user's FIFO or a FIFO reached through
-// another user's link, ETerminalInputError for a terminal and
-// EDeviceInputError for any other device or socket; name is the caller's
-// words for the file to begin a sentence (Map file "x").
+// path is walked once, name by name, with the shared-folder rule for links,
+// and what it reaches judged by its kind. Read are regular files, the null,
+// zero and full devices, the user's own FIFOs, and the run's own pipes and
+// sockets (/dev/stdin, /dev/fd/N); "-" is standard input. A regular file
+// with more than one link, in a folder that users other than the running one
+// may write to, is read only when every user may read it, and such a FIFO
+// not at all: the link may have been planted there. Raises EUnsafePathError
+// for a link the rule refuses, for another user's FIFO, a FIFO reached
+// through another user's link and the hard links above,
+// ETerminalInputError for a terminal, EDeviceInputError for any other device
+// or socket, and EInOutError for "-" when standard input was closed when the
+// run began; name is the caller's words for the file (map file "x"),
+// capitalised where it begins a sentence.
+TJudgedInput JudgeInput(const std::string& path, const std::string& name);
+
+// The kind of what JudgeInput(path, name) judges, with its refusals.
 TInputKind JudgeInputPath(const std::string& path, const std::string& name);
 
 // A file read strictly forward, open for as long as the object lives, and
@@ -30,11 +67,15 @@ TInputKind JudgeInputPath(const std::string& path, const std::string& name);
 // (IoError), with a note that names the file and gives the system's reason:
 // "Cannot open <name>: <reason>", "Cannot read <name>: ..." or "Cannot close
 // <name>: ...", name being the caller's words for the file (map file "x").
-// What is opened is judged first as JudgeInputPath judges, with its
-// refusals; a FIFO is waited on until its writer comes.
+// Only what a judging reached is opened; a FIFO is waited on until its
+// writer comes.
 class TInputFile {
  public:
-  TInputFile(const std::string& path, std::string name);
+  // Opens what judged reached; raises the open error of a missing file or a
+  // folder.
+  explicit TInputFile(TJudgedInput judged);
+  // Judges path first, as JudgeInput does, with its refusals.
+  TInputFile(const std::string& path, const std::string& name);
   ~TInputFile() = default;
   TInputFile(const TInputFile&) = delete;
   TInputFile& operator=(const TInputFile&) = delete;
@@ -50,7 +91,8 @@ class TInputFile {
   void Close();
 
  private:
-  [[noreturn]] void Raise(int error, const char* doing) const;
+  // The note gives reason, or where it is empty the system's text of error.
+  [[noreturn]] void Raise(int error, const char* doing, const std::string& reason = {}) const;
 
   std::string FPath;
   std::string FName;

@@ -12,25 +12,37 @@
 #include <utility>
 
 #include "base/errors/errors.h"
+#include "base/errors/io_error.h"
+#include "base/errors/result.h"
 #include "base/files/device_kinds_posix.h"
 #include "base/files/input_file.h"
+#include "base/files/judged_input_posix.h"
 #include "base/files/path_walk_posix.h"
-#include "base/output/output_path.h"
+#include "base/files/posix_fd.h"
+#include "base/process/standard_descriptors.h"
 #include "base/process/standard_streams.h"
+#include "base/rtl/text.h"
 
 namespace base {
 namespace {
-
-int Fd(const TFileHandle& handle) {
-  return static_cast<int>(handle.Get());
-}
 
 std::string Numbers(const struct stat& st) {
   return " (" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)) + ")";
 }
 
-// What the walk reached, judged; raises the refusals.
-TInputKind Judge(const std::string& path, const std::string& name, const TWalkedPath& walked) {
+// A regular file or FIFO with more than one link, in a folder where another
+// user could have made that link to a file they may not read themselves.
+bool MayBePlantedLink(const TWalkedPath& walked) {
+  return walked.EntryStat.st_nlink > 1 && walked.OwnFd < 0 && OthersMayWriteIn(walked.FolderStat);
+}
+
+std::string Links(const struct stat& st) {
+  return std::to_string(static_cast<unsigned long long>(st.st_nlink)) + " links";
+}
+
+// What the walk reached, judged; raises the refusals. name begins a sentence.
+TInputKind JudgeWalked(const std::string& path, const std::string& name,
+                       const TWalkedPath& walked) {
   if (walked.Refused)
     throw EUnsafePathError(RefusedLinkText(path, walked.RefusedLink, walked.RefusedOwner,
                                            walked.RefusedByOtherProcess));
@@ -43,6 +55,11 @@ TInputKind Judge(const std::string& path, const std::string& name, const TWalked
   const struct stat& st = walked.EntryStat;
   const std::string is = name + " is " + (walked.ThroughLink ? "a link to " : "");
   if (S_ISDIR(st.st_mode)) return TInputKind::Folder;
+  if (S_ISREG(st.st_mode) && MayBePlantedLink(walked) && !(st.st_mode & S_IROTH))
+    // Read only when all may read it: then a planted link gains nothing.
+    throw EUnsafePathError(name + " has " + Links(st) +
+                           " in a folder that other users may write to, and not every user may "
+                           "read it; it is not read");
   if (S_ISREG(st.st_mode) || walked.OwnFd >= 0) return TInputKind::Readable;
   if (S_ISFIFO(st.st_mode)) {
     // Another user's FIFO could hold the run for ever, or feed it what they
@@ -53,6 +70,9 @@ TInputKind Judge(const std::string& path, const std::string& name, const TWalked
     if (st.st_uid != ::geteuid() && !IsStandardDescriptorFile(st))
       throw EUnsafePathError(is + "a FIFO of user " + std::to_string(st.st_uid) +
                              "; it is not read");
+    if (MayBePlantedLink(walked))
+      throw EUnsafePathError(is + "a FIFO with " + Links(st) +
+                             " in a folder that other users may write to; it is not read");
     return TInputKind::Readable;
   }
   if (S_ISCHR(st.st_mode)) {
@@ -66,14 +86,20 @@ TInputKind Judge(const std::string& path, const std::string& name, const TWalked
   throw EDeviceInputError(is + "a socket; it is not read");
 }
 
+// The handle fd, or the errno of the call that gave none.
+TResult<TFileHandle> Opened(int fd) {
+  if (fd < 0) return TResult<TFileHandle>::Failure(errno);
+  return TResult<TFileHandle>::Success(TFileHandle(fd));
+}
+
 // Opens what was judged for reading, without waiting and without taking a
-// terminal; -1 with errno set when it cannot be had.
-int OpenJudged(const TWalkedPath& walked) {
+// terminal.
+TResult<TFileHandle> OpenJudged(const TWalkedPath& walked) {
   // One of the run's own pipes or sockets is read as it is. Its own regular
   // file is opened again, from its start, as opening /dev/stdin has always
   // done: reading it then moves no offset that the caller shares.
   if (walked.OwnFd >= 0 && !S_ISREG(walked.EntryStat.st_mode))
-    return ::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0);
+    return Opened(::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0));
   int fd = ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK);
   if (fd < 0 && walked.Folder) {
     // No /proc and no privilege to open by handle: the name is opened in the
@@ -81,48 +107,64 @@ int OpenJudged(const TWalkedPath& walked) {
     fd = ::openat(Fd(walked.Folder), walked.Name.c_str(),
                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != walked.EntryStat.st_dev ||
-                    st.st_ino != walked.EntryStat.st_ino)) {
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !SameInode(st, walked.EntryStat))) {
       ::close(fd);
-      errno = EAGAIN;  // swapped meanwhile
-      return -1;
+      return TResult<TFileHandle>::Failure(EAGAIN, "another file was put in its place");
     }
   }
-  if (fd < 0) return -1;
+  if (fd < 0) return Opened(fd);
   if (S_ISFIFO(walked.EntryStat.st_mode)) {
     // Opened without waiting, a FIFO whose writer has not come yet would read
     // as empty: wait for the writer's first bytes, or its end.
     struct pollfd wait {};
     wait.fd = fd;
     wait.events = POLLIN;
-    while (::poll(&wait, 1, -1) < 0 && errno == EINTR) {
-    }
+    (void)RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); });
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return Opened(fd);
 }
 
 }  // namespace
 
-TInputKind JudgeInputPath(const std::string& path, const std::string& name) {
-  if (IsStandardStream(path)) return TInputKind::Readable;
-  return Judge(path, name, WalkPath(path, true));
+TJudgedInput::TJudgedInput() : FNative(std::make_unique<TNative>()) {}
+TJudgedInput::~TJudgedInput() = default;
+TJudgedInput::TJudgedInput(TJudgedInput&& other) noexcept = default;
+TJudgedInput& TJudgedInput::operator=(TJudgedInput&& other) noexcept = default;
+
+TJudgedInput JudgeInput(const std::string& path, const std::string& name) {
+  TJudgedInput judged;
+  judged.FPath = path;
+  judged.FName = name;
+  if (IsStandardStream(path)) {
+    if (WasClosedAtStart(TStandardStream::Input))
+      RaiseWithNote(IoError(EBADF, path),
+                    "Cannot open " + name + ": standard input is closed; no map is read from it");
+    judged.FKind = TInputKind::Readable;
+    return judged;
+  }
+  TWalkedPath& walked = judged.Native().Walked;
+  walked = WalkPath(path, true);
+  judged.FKind = JudgeWalked(path, CapitaliseFirst(name), walked);
+  return judged;
 }
 
-TInputFile::TInputFile(const std::string& path, std::string name)
-    : FPath(path), FName(std::move(name)) {
-  if (IsStandardStream(path)) {
+TInputKind JudgeInputPath(const std::string& path, const std::string& name) {
+  return JudgeInput(path, name).Kind();
+}
+
+TInputFile::TInputFile(const std::string& path, const std::string& name)
+    : TInputFile(JudgeInput(path, name)) {}
+
+TInputFile::TInputFile(TJudgedInput judged) : FPath(judged.Path()), FName(judged.Name()) {
+  if (IsStandardStream(FPath)) {
     FFile = TFileHandle(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!FFile) Raise(errno, "open");
     return;
   }
-  const TWalkedPath walked = WalkPath(path, true);
-  // FName begins with a small letter; the refusals begin a sentence.
-  std::string sentence = FName;
-  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
-    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-  switch (Judge(path, sentence, walked)) {
+  const TWalkedPath& walked = judged.Native().Walked;
+  switch (judged.Kind()) {
     case TInputKind::Missing:
       Raise(walked.Error ? walked.Error : ENOENT, "open");
     case TInputKind::Folder:
@@ -130,25 +172,13 @@ TInputFile::TInputFile(const std::string& path, std::string name)
     case TInputKind::Readable:
       break;
   }
-  FFile = TFileHandle(OpenJudged(walked));
-  if (!FFile) Raise(errno, "open");
+  TResult<TFileHandle> opened = OpenJudged(walked);
+  if (!opened.Ok()) Raise(opened.Error, "open", opened.Reason);
+  FFile = std::move(opened.Value);
 }
 
 std::size_t TInputFile::Fill(std::uint8_t* buffer, std::size_t size, int& failed) {
-  const int fd = static_cast<int>(FFile.Get());
-  std::size_t got = 0;
-  failed = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failed = errno;
-      break;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
+  return ReadEveryByte(Fd(FFile), buffer, size, failed);
 }
 
 void TInputFile::Close() {

@@ -5,8 +5,8 @@
 
 #include "base/files/file_queries.h"
 #include "base/files/input_file.h"
-#include "base/files/wide_text_win32.h"
 #include "base/process/standard_streams.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {
@@ -34,15 +34,37 @@ TNativeHandle Open(const std::string& path) {
 
 }  // namespace
 
+// What a judging of a file to read holds on Windows: nothing beyond its path
+// yet; the file is opened by its path.
+struct TJudgedInput::TNative {};
+
+TJudgedInput::TJudgedInput() : FNative(std::make_unique<TNative>()) {}
+TJudgedInput::~TJudgedInput() = default;
+TJudgedInput::TJudgedInput(TJudgedInput&& other) noexcept = default;
+TJudgedInput& TJudgedInput::operator=(TJudgedInput&& other) noexcept = default;
+
 // Windows has no shared sticky folders, FIFOs or device nodes in folders: a
 // map is what exists and is not a folder.
-TInputKind JudgeInputPath(const std::string& path, const std::string& /*name*/) {
-  if (FileExists(path)) return TInputKind::Readable;
-  return IsFolder(path) ? TInputKind::Folder : TInputKind::Missing;
+TJudgedInput JudgeInput(const std::string& path, const std::string& name) {
+  TJudgedInput judged;
+  judged.FPath = path;
+  judged.FName = name;
+  if (FileExists(path))
+    judged.FKind = TInputKind::Readable;
+  else
+    judged.FKind = IsFolder(path) ? TInputKind::Folder : TInputKind::Missing;
+  return judged;
 }
 
-TInputFile::TInputFile(const std::string& path, std::string name)
-    : FPath(path), FName(std::move(name)), FFile(Open(path)) {
+TInputKind JudgeInputPath(const std::string& path, const std::string& name) {
+  return JudgeInput(path, name).Kind();
+}
+
+TInputFile::TInputFile(const std::string& path, const std::string& name)
+    : TInputFile(JudgeInput(path, name)) {}
+
+TInputFile::TInputFile(TJudgedInput judged)
+    : FPath(judged.Path()), FName(judged.Name()), FFile(Open(FPath)) {
   if (!FFile) Raise(static_cast<int>(::GetLastError()), "open");
 }
 

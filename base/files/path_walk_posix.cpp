@@ -2,6 +2,9 @@
 // links in shared folders checked at each link before it is followed.
 #include "base/files/path_walk_posix.h"
 
+#include "base/files/posix_fd.h"
+#include "base/process/standard_descriptors.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/vfs.h>
@@ -21,14 +24,6 @@ constexpr int kMaxLinks = 40;
 constexpr long kProcMagic = 0x9fa0;
 
 bool gNoProc = false;
-
-int Fd(const TFileHandle& handle) {
-  return static_cast<int>(handle.Get());
-}
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 bool IsOnProc(int fd) {
   struct statfs fs {};
@@ -273,13 +268,22 @@ bool IsLinkRefused(const struct stat& folderStat, uid_t linkOwner) {
   return shared && linkOwner != ::geteuid() && linkOwner != folderStat.st_uid;
 }
 
+bool OthersMayWriteIn(const struct stat& folderStat) {
+  return folderStat.st_uid != ::geteuid() || (folderStat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc) {
   if (onProc || linkOwner == ::geteuid()) return true;
   return linkOwner == 0 && folderStat.st_uid == 0 && !(folderStat.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 bool IsStandardDescriptorFile(const struct stat& st) {
+  const TStandardStream streams[] = {TStandardStream::Input, TStandardStream::Output,
+                                     TStandardStream::Error};
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    // One that was closed at start-up holds the null device the run opened
+    // itself, never a file of the caller's.
+    if (WasClosedAtStart(streams[fd])) continue;
     struct stat standard {};
     if (::fstat(fd, &standard) == 0 && SameInode(standard, st)) return true;
   }

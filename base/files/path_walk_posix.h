@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "base/files/file_handle.h"
+#include "base/files/path_walk.h"
+#include "base/process/file_handle.h"
 
 // Walking a path on POSIX name by name from a descriptor, as the kernel does,
 // with its rule for links in shared folders applied by the program itself at
@@ -80,12 +81,18 @@ TWalkedPath WalkNameAgain(const TWalkedPath& walked, bool followLast);
 // the folder of folderStat.
 bool IsLinkRefused(const struct stat& folderStat, uid_t linkOwner);
 
+// True when users other than the running one may add a name to the folder
+// of folderStat, a hard link among them: it is another user's, or its group
+// or all may write to it.
+bool OthersMayWriteIn(const struct stat& folderStat);
+
 // The system's own link: the running user's, or root's in a folder that only
 // root may change, or one of the process file system's.
 bool IsTrustedLink(const struct stat& folderStat, uid_t linkOwner, bool onProc);
 
 // True when st is the file of one of the run's standard descriptors (0, 1
-// or 2), compared by device and inode.
+// or 2), compared by device and inode; never of one that was closed when the
+// run started, which then holds the null device the run opened itself.
 bool IsStandardDescriptorFile(const struct stat& st);
 
 // Opens again, with flags, the file that handle (an O_PATH handle) stands

@@ -48,11 +48,14 @@ void SetWriteFunctionForTesting(TWriteFunction write) {
   gWrite = write;
 }
 
-TOutputFile::TOutputFile(const std::string& path)
+TOutputFile::TOutputFile(const std::string& path) : TOutputFile(TOutputTarget::Inspect(path)) {}
+
+TOutputFile::TOutputFile(const TOutputTarget& cleared)
     // The last name is judged again here, on what is there now: the map was
     // read since it was cleared. Its folder is the one opened then.
-    : FPath(path), FTarget(TOutputTarget::Inspect(path)) {
+    : FPath(cleared.Path()), FTarget(TOutputTarget::InspectAgain(cleared)) {
   const TOutputTarget& target = FTarget;
+  const std::string& path = FPath;
   RefuseUnusableOutput(path, target);
   switch (target.Kind()) {
     case TOutputKind::StandardOutput:
@@ -80,7 +83,7 @@ TOutputFile::TOutputFile(const std::string& path)
   // rewritten in place, and nothing else.
   if (IsRefusedByFolder(error) && target.Kind() == TOutputKind::OldPicture) {
     std::string why;
-    FFile = OpenOldPictureInPlace(target, path, why);
+    FFile = OpenOldPictureInPlace(target, why);
     if (FFile != kNoHandle) {
       FMode = TMode::InPlace;
       return;
@@ -94,7 +97,6 @@ TOutputFile::TOutputFile(const std::string& path)
 
 TOutputFile::~TOutputFile() {
   if (!FDone) Discard();
-  ReleaseOutputFolder();
 }
 
 void TOutputFile::DropScratchName() noexcept {
@@ -105,7 +107,6 @@ void TOutputFile::DropScratchName() noexcept {
 void TOutputFile::FailCreate(int error, const std::string& note) {
   Discard();
   FDone = true;  // nothing left to clean up
-  ReleaseOutputFolder();
   EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + SystemErrorText(error));
   failure.Note = note.empty() ? MissingFolderNote(FPath, error) : note;
   throw failure;
@@ -114,7 +115,6 @@ void TOutputFile::FailCreate(int error, const std::string& note) {
 void TOutputFile::FailWrite(int error) {
   Discard();
   FDone = true;
-  ReleaseOutputFolder();
   throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + SystemErrorText(error));
 }
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "base/files/file_handle.h"
 #include "base/output/output_target.h"
+#include "base/process/file_handle.h"
 
 namespace base {
 
@@ -34,7 +34,12 @@ namespace base {
 class TOutputFile {
  public:
   // Raises EFCreateError naming the path when the file cannot be created.
+  // The path is walked, and its last name judged, once.
   explicit TOutputFile(const std::string& path);
+  // The same for the target that cleared the path before the map was read:
+  // only its last name is judged again, in the folder it holds, on what is
+  // there now; the path itself is never looked up again.
+  explicit TOutputFile(const TOutputTarget& cleared);
   ~TOutputFile();
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;

@@ -14,6 +14,7 @@
 
 #include "base/errors/errors.h"
 #include "base/errors/system_error.h"
+#include "base/files/posix_fd.h"
 #include "base/output/output_file.h"
 #include "base/output/output_file_shared.h"
 #include "base/output/output_target.h"
@@ -24,10 +25,6 @@ namespace base {
 namespace {
 
 bool gUnnamedFiles = true;
-
-int Fd(TNativeHandle file) {
-  return static_cast<int>(file);
-}
 
 // The file-creation mask, read once while the program starts and has one
 // thread: reading it means setting it, which would change it for a moment
@@ -42,10 +39,6 @@ const mode_t gCreationMask = ReadCreationMask();
 // The mode a new file gets from open(..., 0666).
 mode_t CreationMode() {
   return static_cast<mode_t>(0666 & ~gCreationMask);
-}
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -100,20 +93,16 @@ void TOutputFile::Discard() noexcept {
 // only an old picture of this user's is rewritten so. False, with why set,
 // when the file is not one.
 bool TOutputFile::CopyInPlace(std::string& why) {
-  const int target = Fd(OpenOldPictureInPlace(FTarget, FPath, why));
+  const int target = Fd(OpenOldPictureInPlace(FTarget, why));
   if (target < 0) return false;
   std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
   off_t at = 0;
   int error = 0;
   for (;;) {
-    const ssize_t n = ::pread(Fd(FFile), buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) error = errno;
-      break;
-    }
-    at += n;
-    error = WriteFully(target, buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t n = ReadEveryByte(Fd(FFile), buffer.data(), buffer.size(), error, at);
+    if (error || n == 0) break;
+    at += static_cast<off_t>(n);
+    error = WriteFully(target, buffer.data(), n);
     if (error) break;
   }
   if (error) (void)::ftruncate(target, 0);
@@ -197,7 +186,6 @@ void TOutputFile::Commit() {
     FailWrite(error);
   }
   FDone = true;
-  ReleaseOutputFolder();
 }
 
 }  // namespace base

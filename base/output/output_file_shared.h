@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 // What the portable side of TOutputFile shares with its POSIX and Windows
 // sides.

@@ -12,10 +12,10 @@
 
 #include "base/errors/errors.h"
 #include "base/errors/system_error.h"
-#include "base/files/wide_text_win32.h"
 #include "base/output/output_file.h"
 #include "base/output/output_file_shared.h"
 #include "base/output/output_target.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/errors/errors.h"
+#include "base/files/path_walk.h"
+#include "base/process/standard_descriptors.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/bytes.h"
 
@@ -34,15 +36,6 @@ TOutputKind ClassifyOutputPath(const std::string& path) {
   return TOutputTarget::Inspect(path).Kind();
 }
 
-std::string RefusedLinkText(const std::string& path, const std::string& link, unsigned owner,
-                            bool byOtherProcess) {
-  return "\"" + path + "\": the link \"" + link + "\" " +
-         (byOtherProcess
-              ? std::string("leads to a descriptor of another process")
-              : "belongs to user " + std::to_string(owner) + " in a folder that all may write to") +
-         "; it is not followed";
-}
-
 void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) {
   const TOutputKind kind = target.Kind();
   const std::string output = "Output file \"" + path + "\" ";
@@ -51,6 +44,7 @@ void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) 
       throw EUnsafePathError(RefusedLinkText(path, target.RefusedLinkSpelled(), target.Owner(),
                                              target.ByOtherProcess()));
     case TOutputKind::ForeignFifo:
+    case TOutputKind::LinkedFifo:
       throw EUnsafePathError(output + "is " + (target.ThroughLink() ? "a link to " : "") +
                              target.What() + "; no picture is written to it");
     case TOutputKind::StandardError:
@@ -69,7 +63,11 @@ void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) 
 }
 
 void ClearOutputPath(const std::string& path) {
-  const TOutputTarget target = TOutputTarget::Inspect(path);
+  ClearOutputPath(TOutputTarget::Inspect(path));
+}
+
+void ClearOutputPath(const TOutputTarget& target) {
+  const std::string& path = target.Path();
   RefuseUnusableOutput(path, target);
   switch (target.Kind()) {
     case TOutputKind::OldPicture:
@@ -87,6 +85,10 @@ void ClearOutputPath(const std::string& path) {
 }
 
 void RefuseTerminalOutput(const std::string& path) {
+  if (IsStandardOutput(path) && WasClosedAtStart(TStandardStream::Output))
+    throw EFCreateError(
+        "Unable to create file standard output: standard output is closed; no picture is written "
+        "to it");
   if (IsStandardOutput(path) && IsConsole(TStandardStream::Output))
     throw ETerminalOutputError(
         "Standard output is a terminal; no picture is written to it (redirect it to a file or a "

@@ -10,18 +10,14 @@ namespace base {
 
 TOutputKind ClassifyOutputPath(const std::string& path);
 
-// The message of a link that is not followed: "<path>": the link "<link>"
-// belongs to user <owner> in a folder that all may write to; it is not
-// followed.
-std::string RefusedLinkText(const std::string& path, const std::string& link, unsigned owner,
-                            bool byOtherProcess);
-
 // Deletes an old picture (or a link to a file) at path before the map is read,
 // so that a failed run leaves no stale picture that a caller could take for
 // its result. A write-protected picture and anything else are left as they
 // are; a failed deletion is not reported. Raises ENotAPictureError for a
 // regular file that is not a picture, and the errors of RefuseUnusableOutput.
 void ClearOutputPath(const std::string& path);
+// The same on a target judged already; the folder it holds stays held.
+void ClearOutputPath(const TOutputTarget& target);
 
 // Raises ETerminalOutputError for a terminal and EDeviceOutputError for a
 // block device, a character device that does not discard, or standard error,
@@ -31,7 +27,8 @@ void ClearOutputPath(const std::string& path);
 void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target);
 
 // Raises ETerminalOutputError when the picture would go to standard output
-// (IsStandardOutput) and that is a terminal.
+// (IsStandardOutput) and that is a terminal, and EFCreateError when standard
+// output was closed when the run started.
 void RefuseTerminalOutput(const std::string& path);
 
 }  // namespace base

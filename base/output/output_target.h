@@ -2,16 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 // What an output path names, judged once on what was opened there, never on
 // the path looked at again: another user can swap the entry at any moment,
 // so every decision and every write go to the descriptor that was judged.
 namespace base {
 
-struct TWalkedPath;
+class TJudgedInput;
 
 enum class TOutputKind {
   Nothing,           // no entry at the path, or the empty path
@@ -32,6 +33,8 @@ enum class TOutputKind {
   RefusedLink,       // a folder of the path is a link that another user planted in a
                      // shared folder, or one into another process's descriptors: refused
   ForeignFifo,       // a FIFO of another user: refused before any open that could wait
+  LinkedFifo,        // a FIFO with more than one link in a folder that users other than
+                     // the running one may write to (POSIX): refused, as it may be planted
   StandardError,     // reaches the run's standard error and not its standard output: refused
 };
 
@@ -44,10 +47,24 @@ bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize);
 
 class TOutputTarget {
  public:
-  // Looks at path once. Never raises: a refusal is a kind.
+  struct TNative;  // what one system holds of the target
+
+  TOutputTarget();
+  ~TOutputTarget();
+  TOutputTarget(TOutputTarget&& other) noexcept;
+  TOutputTarget& operator=(TOutputTarget&& other) noexcept;
+
+  // Looks at path once, walking it name by name. Never raises: a refusal is
+  // a kind.
   static TOutputTarget Inspect(const std::string& path);
+  // Looks again at the last name that earlier judged, in the folder earlier
+  // holds: what is there now, for the file that replaces it. The path is not
+  // walked again; no folder of it can have been swapped meanwhile.
+  static TOutputTarget InspectAgain(const TOutputTarget& earlier);
 
   TOutputKind Kind() const { return FKind; }
+  // The path as the caller gave it.
+  const std::string& Path() const { return FGivenPath; }
   // The entry at the path is a link (the kind is of what it reaches).
   bool ThroughLink() const { return FThroughLink; }
   // For the refused kinds: what it is, for a message ("a block device (7:0)").
@@ -57,9 +74,17 @@ class TOutputTarget {
   const std::string& RefusedLinkSpelled() const { return FRefusedLink; }
   unsigned Owner() const { return FOwner; }
   bool ByOtherProcess() const { return FByOtherProcess; }
+  // For LinkedFifo: how many links it has.
+  unsigned long long LinkCount() const { return FLinkCount; }
   // Why a target of kind Nothing has no entry: the system's error, 0 when
   // the last name is merely free.
   int WalkError() const { return FError; }
+
+  // True when what this target would write to or remove is the file that
+  // input judged: compared on what both judgings hold, never by looking
+  // either path up again. A link at the last name that is replaced (FileLink)
+  // is compared as itself, never followed.
+  bool IsFileOf(const TJudgedInput& input) const;
 
   // For StandardOutput, OwnStream and Stream: a new handle for writing to
   // exactly what was judged, blocking, not inherited; kNoHandle with the
@@ -72,40 +97,26 @@ class TOutputTarget {
   bool RemoveEntry() const;
 
   // The folder that holds the path's last name, opened once when the path was
-  // first judged and worked in relative to from then on (POSIX; on Windows
-  // held open so that no folder of the path can be renamed meanwhile), and
-  // the last name in it. kNoHandle when the folder cannot be reached.
-  TNativeHandle Folder() const { return FFolder.Get(); }
+  // judged and worked in relative to from then on (POSIX; on Windows held
+  // open so that no folder of the path can be renamed meanwhile), and the
+  // last name in it. kNoHandle when the folder cannot be reached.
+  TNativeHandle Folder() const;
   const std::string& Name() const { return FName; }
 
  private:
-  // POSIX: decides the kind on what a walk of the path reached.
-  void Judge(const TWalkedPath& reached, bool trusted);
-
   TOutputKind FKind = TOutputKind::Nothing;
   bool FThroughLink = false;
-  unsigned FMajor = 0, FMinor = 0;  // the device's numbers
-  int FStandardFd = -1;             // StandardOutput, OwnStream: 1 or 2
-  TFileHandle FHandle;              // Stream: a handle on the judged file itself
-  TFileHandle FHandleFolder;        // and on the folder that holds it
-  // What was judged, to make sure a file opened again is still it.
-  std::string FPath;
-  std::uint64_t FDevice = 0, FInode = 0;
-  bool FFifo = false;
-  int FError = 0;          // why a link that names a descriptor reaches nothing
-  std::string FGivenPath;  // the path as the caller gave it
-  TFileHandle FFolder;
+  int FStandardFd = -1;  // StandardOutput, OwnStream: 1 or 2
+  TFileHandle FHandle;   // Stream: a handle on the judged file itself
+  int FError = 0;        // why a link that names a descriptor reaches nothing
+  std::string FGivenPath;
   std::string FName;
-  int FOwnFd = -1;  // Stream: FHandle duplicates this process's descriptor
   std::string FRefusedLink;
   unsigned FOwner = 0;
   bool FByOtherProcess = false;
+  unsigned long long FLinkCount = 0;
+  std::unique_ptr<TNative> FNative;
 };
-
-// The output path's folder is held from the first judging of a path until
-// the picture is in place; this lets it go, so that the next judging of any
-// path opens its folder afresh.
-void ReleaseOutputFolder() noexcept;
 
 // Opens the old picture that target judged to rewrite it in place, for a
 // folder that takes no new file. Only a regular file with a single link, owned by the user who
@@ -114,8 +125,6 @@ void ReleaseOutputFolder() noexcept;
 // one without the read-only attribute); it is then emptied. On refusal:
 // kNoHandle, the system's error set, and why names the reason for a note
 // ("... belongs to another user").
-// path is the path target judged.
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::string& path,
-                                    std::string& why);
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why);
 
 }  // namespace base

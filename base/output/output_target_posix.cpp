@@ -15,101 +15,135 @@
 #include <string>
 
 #include "base/files/device_kinds_posix.h"
+#include "base/files/judged_input_posix.h"
 #include "base/files/path_walk_posix.h"
+#include "base/files/posix_fd.h"
 #include "base/output/output_target.h"
 #include "base/process/standard_streams.h"
 
 namespace base {
-namespace {
 
-int Fd(const TFileHandle& handle) {
-  return static_cast<int>(handle.Get());
-}
+// What a target holds on POSIX beside what every system does.
+struct TOutputTarget::TNative {
+  // Decides t's kind on what a walk of its path reached; trusted says that
+  // every link on the way is the running user's or the system's own.
+  static void Judge(TOutputTarget& t, const TWalkedPath& reached, bool trusted);
+  // Decides t's kind on the entry at the last name, which walked reached
+  // without following a link there.
+  static void JudgeLastName(TOutputTarget& t, const TWalkedPath& walked);
+
+  // The walk of the path up to its last name: Folder, FolderStat,
+  // FolderSpelled, FolderName and Name; every later step starts from it.
+  TWalkedPath Held;
+  // Stream: the folder that holds the file FHandle stands for.
+  TFileHandle HandleFolder;
+  // What the test against the map compares: the entry at the last name when
+  // it is a link that is replaced, else what the walk reached.
+  bool HasIdentity = false;
+  struct stat Identity {};
+  bool Fifo = false;
+  int OwnFd = -1;                 // Stream: FHandle duplicates this process's descriptor
+  unsigned Major = 0, Minor = 0;  // the device's numbers
+};
+
+namespace {
 
 TFileHandle Duplicate(const TFileHandle& handle) {
   return TFileHandle(handle ? ::fcntl(Fd(handle), F_DUPFD_CLOEXEC, 0) : -1);
 }
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Reads up to size bytes from the start of fd.
 std::size_t ReadHead(int fd, std::uint8_t* head, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(fd, head + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
+  int failed = 0;
+  return ReadEveryByte(fd, head, size, failed, 0);
 }
 
-// The folder of the path judged last, held until the picture is in place.
-struct THeldFolder {
-  std::string Path;
-  TWalkedPath Walked;  // Folder, FolderStat, FolderSpelled and Name only
-};
-THeldFolder gHeld;
-
-// Walks path up to its last name, from the held folder when it is path's.
-TWalkedPath WalkOutputPath(const std::string& path) {
-  if (gHeld.Path == path && gHeld.Walked.Folder) return WalkNameAgain(gHeld.Walked, false);
-  TWalkedPath walked = WalkPath(path, false);
-  ReleaseOutputFolder();
-  if (walked.Folder && !walked.Name.empty()) {
-    gHeld.Path = path;
-    gHeld.Walked.Folder = Duplicate(walked.Folder);
-    gHeld.Walked.FolderStat = walked.FolderStat;
-    gHeld.Walked.FolderSpelled = walked.FolderSpelled;
-    gHeld.Walked.FolderName = walked.FolderName;
-    gHeld.Walked.Name = walked.Name;
-  }
-  return walked;
+// The folder part of walked, for the target to hold.
+void HoldFolder(TWalkedPath& held, const TWalkedPath& walked) {
+  held.Folder = Duplicate(walked.Folder);
+  held.FolderStat = walked.FolderStat;
+  held.FolderSpelled = walked.FolderSpelled;
+  held.FolderName = walked.FolderName;
+  held.Name = walked.Name;
 }
 
 }  // namespace
 
-void ReleaseOutputFolder() noexcept {
-  gHeld.Path.clear();
-  gHeld.Walked = TWalkedPath();
+TOutputTarget::TOutputTarget() : FNative(std::make_unique<TNative>()) {}
+TOutputTarget::~TOutputTarget() = default;
+TOutputTarget::TOutputTarget(TOutputTarget&& other) noexcept = default;
+TOutputTarget& TOutputTarget::operator=(TOutputTarget&& other) noexcept = default;
+
+TNativeHandle TOutputTarget::Folder() const {
+  return FNative->Held.Folder.Get();
 }
 
+// Decides on what the walk reached; trusted says that every link on the way
+// is the running user's or the system's own.
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   TOutputTarget t;
+  t.FGivenPath = path;
   if (IsStandardOutput(path)) {
     t.FKind = TOutputKind::StandardOutput;
     t.FStandardFd = STDOUT_FILENO;
     return t;
   }
   if (path.empty()) return t;
-  t.FPath = path;
-  t.FGivenPath = path;
-  const TWalkedPath walked = WalkOutputPath(path);
-  t.FFolder = Duplicate(walked.Folder);
+  TNative::JudgeLastName(t, WalkPath(path, false));
+  return t;
+}
+
+TOutputTarget TOutputTarget::InspectAgain(const TOutputTarget& earlier) {
+  if (earlier.FKind == TOutputKind::StandardOutput || earlier.FGivenPath.empty())
+    return Inspect(earlier.FGivenPath);  // nothing there is walked
+  TOutputTarget t;
+  t.FGivenPath = earlier.FGivenPath;
+  if (earlier.Folder() == kNoHandle || earlier.FName.empty()) {
+    // The walk reached no folder to create in (a folder of the path is
+    // missing, or refused), or the path names a folder itself: that stands,
+    // and the path is not walked again.
+    const bool stands =
+        earlier.FKind == TOutputKind::RefusedLink || earlier.FKind == TOutputKind::Folder;
+    t.FKind = stands ? earlier.FKind : TOutputKind::Nothing;
+    t.FError = earlier.FError ? earlier.FError : (stands ? 0 : ENOENT);
+    t.FRefusedLink = earlier.FRefusedLink;
+    t.FOwner = earlier.FOwner;
+    t.FByOtherProcess = earlier.FByOtherProcess;
+    return t;
+  }
+  TNative::JudgeLastName(t, WalkNameAgain(earlier.FNative->Held, false));
+  return t;
+}
+
+void TOutputTarget::TNative::JudgeLastName(TOutputTarget& t, const TWalkedPath& walked) {
+  TNative& native = *t.FNative;
+  HoldFolder(native.Held, walked);
   t.FName = walked.Name;
   if (walked.Refused) {
     t.FKind = TOutputKind::RefusedLink;
     t.FRefusedLink = walked.RefusedLink;
     t.FOwner = walked.RefusedOwner;
     t.FByOtherProcess = walked.RefusedByOtherProcess;
-    return t;
+    return;
   }
   if (!walked.Reached()) {
     t.FError = walked.Error == ENOENT && walked.Folder ? 0 : walked.Error;
-    return t;  // nothing there to judge
+    return;  // nothing there to judge
   }
   if (!S_ISLNK(walked.EntryStat.st_mode)) {
-    t.Judge(walked, true);
-    return t;
+    Judge(t, walked, true);
+    return;
   }
   t.FThroughLink = true;
+  // A link that is replaced is compared with the map as itself: it is never
+  // followed to decide anything.
+  native.HasIdentity = true;
+  native.Identity = walked.EntryStat;
   // Another user's link in a shared folder is never followed: it is
   // replaced, as the system itself would refuse to follow it.
   if (IsLinkRefused(walked.FolderStat, walked.EntryStat.st_uid)) {
     t.FKind = TOutputKind::FileLink;
-    return t;
+    return;
   }
   const bool linkTrusted = IsTrustedLink(walked.FolderStat, walked.EntryStat.st_uid, false);
   const TWalkedPath reached = WalkNameAgain(walked, true);
@@ -122,25 +156,24 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     } else {
       t.FKind = TOutputKind::FileLink;  // it dangles, or leads where no link is followed
     }
-    return t;
-  }
-  t.Judge(reached, linkTrusted && reached.TrustedLinks);
-  return t;
-}
-
-// Decides on what the walk reached; trusted says that every link on the way
-// is the running user's or the system's own.
-void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
-  const struct stat& st = reached.EntryStat;
-  FDevice = st.st_dev;
-  FInode = st.st_ino;
-  FFifo = S_ISFIFO(st.st_mode);
-  FOwner = st.st_uid;
-  if (S_ISDIR(st.st_mode)) {
-    FKind = TOutputKind::Folder;
     return;
   }
-  if (FThroughLink) {
+  Judge(t, reached, linkTrusted && reached.TrustedLinks);
+  if (t.FKind != TOutputKind::FileLink) native.Identity = reached.EntryStat;
+}
+
+void TOutputTarget::TNative::Judge(TOutputTarget& t, const TWalkedPath& reached, bool trusted) {
+  TNative& native = *t.FNative;
+  const struct stat& st = reached.EntryStat;
+  native.HasIdentity = true;
+  if (!t.FThroughLink) native.Identity = st;
+  native.Fifo = S_ISFIFO(st.st_mode);
+  t.FOwner = st.st_uid;
+  if (S_ISDIR(st.st_mode)) {
+    t.FKind = TOutputKind::Folder;
+    return;
+  }
+  if (t.FThroughLink) {
     // A link to the run's own standard output, as /dev/stdout and
     // /proc/self/fd/1 are: the picture goes to that descriptor, unless a link
     // of another user leads there (a planted link to root's log is replaced).
@@ -150,23 +183,23 @@ void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
     const bool isError =
         !isOutput && ::fstat(STDERR_FILENO, &standard) == 0 && SameInode(standard, st);
     if ((isOutput || isError) && !trusted) {
-      FKind = TOutputKind::FileLink;
+      t.FKind = TOutputKind::FileLink;
       return;
     }
     if (isOutput) {
-      FStandardFd = STDOUT_FILENO;
-      FKind = ::isatty(STDOUT_FILENO) ? TOutputKind::Terminal : TOutputKind::OwnStream;
+      t.FStandardFd = STDOUT_FILENO;
+      t.FKind = ::isatty(STDOUT_FILENO) ? TOutputKind::Terminal : TOutputKind::OwnStream;
       return;
     }
     if (isError) {
-      FKind = ::isatty(STDERR_FILENO) ? TOutputKind::Terminal : TOutputKind::StandardError;
+      t.FKind = ::isatty(STDERR_FILENO) ? TOutputKind::Terminal : TOutputKind::StandardError;
       return;
     }
   }
   if (S_ISREG(st.st_mode)) {
-    if (FThroughLink) {
+    if (t.FThroughLink) {
       // Whatever file a link reaches, even through /proc, is never opened.
-      FKind = TOutputKind::FileLink;
+      t.FKind = TOutputKind::FileLink;
       return;
     }
     // One that cannot be read is kept: nothing says it is a picture.
@@ -175,45 +208,57 @@ void TOutputTarget::Judge(const TWalkedPath& reached, bool trusted) {
     const bool picture =
         reading && IsOldPictureHead(head, ReadHead(Fd(reading), head, sizeof head));
     if (!picture)
-      FKind = TOutputKind::NotAPicture;
+      t.FKind = TOutputKind::NotAPicture;
     else
-      FKind = (st.st_mode & S_IWUSR) ? TOutputKind::OldPicture : TOutputKind::ProtectedPicture;
+      t.FKind = (st.st_mode & S_IWUSR) ? TOutputKind::OldPicture : TOutputKind::ProtectedPicture;
     return;
   }
-  FMajor = major(st.st_rdev);
-  FMinor = minor(st.st_rdev);
+  native.Major = major(st.st_rdev);
+  native.Minor = minor(st.st_rdev);
   if (S_ISBLK(st.st_mode)) {
-    FKind = TOutputKind::BlockDevice;
+    t.FKind = TOutputKind::BlockDevice;
     return;
   }
   if (S_ISCHR(st.st_mode)) {
-    if (IsDiscardingDevice(FMajor, FMinor))
-      FKind = TOutputKind::Stream;
+    if (IsDiscardingDevice(native.Major, native.Minor))
+      t.FKind = TOutputKind::Stream;
     else
-      FKind = IsTerminalDevice(FMajor) ? TOutputKind::Terminal : TOutputKind::OtherDevice;
+      t.FKind = IsTerminalDevice(native.Major) ? TOutputKind::Terminal : TOutputKind::OtherDevice;
   } else if (reached.OwnFd >= 0) {
-    FKind = TOutputKind::Stream;  // a pipe or socket of the run's own: process substitution
+    t.FKind = TOutputKind::Stream;  // a pipe or socket of the run's own: process substitution
   } else if (!trusted) {
     // A pipe reached through another user's link: the link is replaced.
-    FKind = TOutputKind::FileLink;
+    t.FKind = TOutputKind::FileLink;
     return;
-  } else if (FFifo && st.st_uid != ::geteuid() && !IsStandardDescriptorFile(st)) {
+  } else if (native.Fifo && st.st_uid != ::geteuid() && !IsStandardDescriptorFile(st)) {
     // Opening it could wait for ever for a reader that another user holds
     // back, and what reads it is theirs.
-    FKind = TOutputKind::ForeignFifo;
+    t.FKind = TOutputKind::ForeignFifo;
+    return;
+  } else if (native.Fifo && st.st_nlink > 1 && OthersMayWriteIn(reached.FolderStat)) {
+    // Even the user's own FIFO may be a link that another user made here,
+    // to a FIFO whose reader is not this run's.
+    t.FKind = TOutputKind::LinkedFifo;
+    t.FLinkCount = static_cast<unsigned long long>(st.st_nlink);
     return;
   } else {
-    FKind = TOutputKind::Stream;  // the user's own FIFO, or a socket
+    t.FKind = TOutputKind::Stream;  // the user's own FIFO, or a socket
   }
-  if (FKind == TOutputKind::Stream) {
-    FHandle = Duplicate(reached.Entry);
-    FHandleFolder = Duplicate(reached.Folder);
-    FOwnFd = reached.OwnFd;
+  if (t.FKind == TOutputKind::Stream) {
+    t.FHandle = Duplicate(reached.Entry);
+    native.HandleFolder = Duplicate(reached.Folder);
+    native.OwnFd = reached.OwnFd;
   }
 }
 
+bool TOutputTarget::IsFileOf(const TJudgedInput& input) const {
+  const TWalkedPath& map = input.Native().Walked;
+  return FNative->HasIdentity && map.Reached() && SameInode(FNative->Identity, map.EntryStat);
+}
+
 std::string TOutputTarget::What() const {
-  const std::string numbers = " (" + std::to_string(FMajor) + ":" + std::to_string(FMinor) + ")";
+  const std::string numbers =
+      " (" + std::to_string(FNative->Major) + ":" + std::to_string(FNative->Minor) + ")";
   switch (FKind) {
     case TOutputKind::Terminal:
       return "a terminal";
@@ -223,6 +268,9 @@ std::string TOutputTarget::What() const {
       return "a character device" + numbers;
     case TOutputKind::ForeignFifo:
       return "a FIFO of user " + std::to_string(FOwner);
+    case TOutputKind::LinkedFifo:
+      return "a FIFO with " + std::to_string(FLinkCount) +
+             " links in a folder that other users may write to";
     default:
       return "a file";
   }
@@ -235,13 +283,13 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
     return -1;
   }
   // One of the run's own descriptors is written to as it is.
-  if (FOwnFd >= 0) return ::fcntl(Fd(FHandle), F_DUPFD_CLOEXEC, 0);
+  if (FNative->OwnFd >= 0) return ::fcntl(Fd(FHandle), F_DUPFD_CLOEXEC, 0);
   // Without O_NONBLOCK a FIFO that no one reads yet is waited for, as a
   // pipe is: this is the user's own FIFO that was judged, not whatever is at
   // the path now.
-  int fd = ReopenJudged(Fd(FHandle), Fd(FHandleFolder), O_WRONLY | O_NONBLOCK);
-  if (fd < 0 && errno == ENXIO && FFifo)
-    fd = ReopenJudged(Fd(FHandle), Fd(FHandleFolder), O_WRONLY);
+  const int folder = Fd(FNative->HandleFolder);
+  int fd = ReopenJudged(Fd(FHandle), folder, O_WRONLY | O_NONBLOCK);
+  if (fd < 0 && errno == ENXIO && FNative->Fifo) fd = ReopenJudged(Fd(FHandle), folder, O_WRONLY);
   if (fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -249,11 +297,11 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
 }
 
 bool TOutputTarget::RemoveEntry() const {
-  return FFolder && !FName.empty() && ::unlinkat(Fd(FFolder), FName.c_str(), 0) == 0;
+  const int folder = Fd(FNative->Held.Folder);
+  return folder >= 0 && !FName.empty() && ::unlinkat(folder, FName.c_str(), 0) == 0;
 }
 
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::string& /*path*/,
-                                    std::string& why) {
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why) {
   why.clear();
   if (target.Folder() == kNoHandle || target.Name().empty()) {
     errno = ENOENT;

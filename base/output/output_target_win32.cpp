@@ -9,10 +9,11 @@
 
 #include "base/files/file_queries.h"
 #include "base/files/file_removal.h"
-#include "base/files/wide_text_win32.h"
+#include "base/files/input_file.h"
 #include "base/output/output_target.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {
@@ -97,40 +98,59 @@ HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATI
   return handle;
 }
 
-// The folder of the output path judged last: opened once, for its attributes
-// only and without FILE_SHARE_DELETE, and held until the picture is in place,
-// so that neither it nor a folder above it can be renamed or replaced
-// meanwhile. Every later look at the path then reaches the same folder.
-struct THeldFolder {
-  std::string Path;
-  TFileHandle Folder;
-};
-THeldFolder gHeld;
-
+// The folder of an output path: opened once, for its attributes only and
+// without FILE_SHARE_DELETE, and held by the target until the picture is in
+// place, so that neither it nor a folder above it can be renamed or replaced
+// meanwhile.
 TNativeHandle HoldFolderOf(const std::string& path) {
-  if (gHeld.Path != path || !gHeld.Folder) {
-    ReleaseOutputFolder();
-    gHeld.Folder = TFileHandle(Native(::CreateFileW(
-        WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
-    if (gHeld.Folder) gHeld.Path = path;
-  }
+  return Native(::CreateFileW(WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+TNativeHandle Duplicate(const TFileHandle& handle) {
   HANDLE copy = INVALID_HANDLE_VALUE;
   const HANDLE process = ::GetCurrentProcess();
-  if (!gHeld.Folder || !::DuplicateHandle(process, Win32(gHeld.Folder.Get()), process, &copy, 0,
-                                          FALSE, DUPLICATE_SAME_ACCESS))
+  if (!handle || !::DuplicateHandle(process, Win32(handle.Get()), process, &copy, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS))
     return kNoHandle;
   return Native(copy);
 }
 
 }  // namespace
 
-void ReleaseOutputFolder() noexcept {
-  gHeld.Path.clear();
-  gHeld.Folder = TFileHandle();
+// What a target holds on Windows beside what every system does.
+struct TOutputTarget::TNative {
+  // The judging of path, in folder when one is held already.
+  static TOutputTarget Inspect(const std::string& path, TFileHandle folder);
+  TFileHandle Folder;  // the folder of the last name, held
+  std::string Path;    // the discarding device's path, for a Stream without a handle
+};
+
+TOutputTarget::TOutputTarget() : FNative(std::make_unique<TNative>()) {}
+TOutputTarget::~TOutputTarget() = default;
+TOutputTarget::TOutputTarget(TOutputTarget&& other) noexcept = default;
+TOutputTarget& TOutputTarget::operator=(TOutputTarget&& other) noexcept = default;
+
+TNativeHandle TOutputTarget::Folder() const {
+  return FNative->Folder.Get();
 }
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
+  return TNative::Inspect(path, TFileHandle());
+}
+
+TOutputTarget TOutputTarget::InspectAgain(const TOutputTarget& earlier) {
+  return TNative::Inspect(earlier.FGivenPath, TFileHandle(Duplicate(earlier.FNative->Folder)));
+}
+
+bool TOutputTarget::IsFileOf(const TJudgedInput& input) const {
+  // A link that is replaced is never followed for this test.
+  if (FKind == TOutputKind::FileLink || FKind == TOutputKind::StandardOutput) return false;
+  return SameFile(input.Path(), FGivenPath);
+}
+
+TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHandle folder) {
   TOutputTarget t;
   t.FGivenPath = path;
   if (IsStandardOutput(path)) {
@@ -142,7 +162,7 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   switch (DeviceName(path)) {
     case TDeviceName::Null:
       t.FKind = TOutputKind::Stream;
-      t.FPath = "\\\\.\\NUL";
+      t.FNative->Path = "\\\\.\\NUL";
       return t;
     case TDeviceName::Console:
       t.FKind = TOutputKind::Terminal;
@@ -171,7 +191,7 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(pipe);
     return t;
   }
-  t.FFolder = TFileHandle(HoldFolderOf(path));
+  t.FNative->Folder = folder ? std::move(folder) : TFileHandle(HoldFolderOf(path));
   TFileHandle entry(
       Native(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
@@ -246,12 +266,12 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
       return kNoHandle;
     return Native(copy);
   }
-  if (FPath.empty()) {
+  if (FNative->Path.empty()) {
     ::SetLastError(ERROR_INVALID_HANDLE);
     return kNoHandle;
   }
   // The discarding device, which is the same device at any path.
-  return Native(::CreateFileW(Widen(FPath).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+  return Native(::CreateFileW(Widen(FNative->Path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -259,8 +279,8 @@ bool TOutputTarget::RemoveEntry() const {
   return !FGivenPath.empty() && RemoveFile(FGivenPath);
 }
 
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& /*target*/, const std::string& path,
-                                    std::string& why) {
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why) {
+  const std::string& path = target.Path();
   // Not shared while it is rewritten.
   const HANDLE handle =
       ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

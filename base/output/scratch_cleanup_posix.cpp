@@ -5,28 +5,18 @@
 #include <cstring>
 
 #include "base/output/scratch_cleanup.h"
+#include "base/process/stop_signals_posix.h"
 
 namespace base {
 namespace {
 
-constexpr int kSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
-constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr const int* kSignals = kStopSignals;
+constexpr std::size_t kSignalCount = kStopSignalCount;
 struct sigaction gPrevious[kSignalCount];
 char gScratch[NAME_MAX + 1];
 volatile sig_atomic_t gFolder = -1;
 volatile sig_atomic_t gWatching = 0;
 bool gInstalled = false;
-
-thread_local int tBlockDepth = 0;
-thread_local sigset_t tSavedMask;
-
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : kSignals) sigaddset(&set, s);
-  return set;
-}
 
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
 extern "C" void RemoveScratchAndStop(int signal) {
@@ -39,17 +29,6 @@ extern "C" void RemoveScratchAndStop(int signal) {
 }
 
 }  // namespace
-
-TStopSignalsBlocked::TStopSignalsBlocked() {
-  if (tBlockDepth++ > 0) return;
-  const sigset_t set = StopSignals();
-  ::pthread_sigmask(SIG_BLOCK, &set, &tSavedMask);
-}
-
-TStopSignalsBlocked::~TStopSignalsBlocked() {
-  if (--tBlockDepth > 0) return;
-  ::pthread_sigmask(SIG_SETMASK, &tSavedMask, nullptr);
-}
 
 void WatchScratchFile(TNativeHandle folder, const std::string& name) {
   if (name.size() >= sizeof gScratch) return;  // no such name can be made

@@ -6,9 +6,6 @@
 
 namespace base {
 
-TStopSignalsBlocked::TStopSignalsBlocked() = default;
-TStopSignalsBlocked::~TStopSignalsBlocked() = default;
-
 void WatchScratchFile(TNativeHandle /*folder*/, const std::string& /*name*/) {}
 void ForgetScratchFile() noexcept {}
 

@@ -2,9 +2,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "base/files/wide_text_win32.h"
 #include "base/process/command_line.h"
 #include "base/rtl/text.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 

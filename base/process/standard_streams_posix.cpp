@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 #include "base/process/standard_streams.h"
 
 namespace base {

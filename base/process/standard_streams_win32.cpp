@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "base/files/file_handle.h"
-#include "base/files/wide_text_win32.h"
+#include "base/process/file_handle.h"
 #include "base/process/standard_streams.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {

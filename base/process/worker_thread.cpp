@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/output/scratch_cleanup.h"
+#include "base/process/stop_signals.h"
 
 namespace base {
 

@@ -19,6 +19,13 @@ inline std::string AsciiUpperCase(std::string text) {
   return text;
 }
 
+// text with its first letter made a capital, for a name that begins a
+// sentence in a message (map file "x" becomes Map file "x").
+inline std::string CapitaliseFirst(std::string text) {
+  if (!text.empty()) text[0] = AsciiUpper(text[0]);
+  return text;
+}
+
 constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -1,6 +1,5 @@
 #include "imaging/formats/bmp_writer.h"
 
-#include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "imaging/band_source.h"
 #include "imaging/bitmap.h"
@@ -36,19 +35,12 @@ std::array<std::uint8_t, kBmpHeaderSize> BmpHeaders(int width, int height) {
   return h;
 }
 
-void WriteBmpFile(const TBitmap& bitmap, const std::string& path) {
-  WriteBmpFile(TBitmapBands(bitmap), path);
-}
-
-void WriteBmpFile(const TBandSource& source, const std::string& path) {
+void EncodeBmp(const TBandSource& source, const TByteSink& sink) {
   const auto headers = BmpHeaders(source.Width(), source.Height());
-  base::TOutputFile file(path);
-  file.Write(headers.data(), headers.size());
-  // Each band is written as soon as it is drawn.
-  source.BandsFromBottom([&file](const TPixelView& rows) {
-    file.Write(rows.Data, rows.RowSize * static_cast<std::size_t>(rows.Height));
+  sink(headers.data(), headers.size());
+  source.BandsFromBottom([&sink](const TPixelView& rows) {
+    sink(rows.Data, rows.RowSize * static_cast<std::size_t>(rows.Height));
   });
-  file.Commit();
 }
 
 }  // namespace imaging

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace base {
+class TOutputTarget;
+}  // namespace base
+
 namespace imaging {
 
 class TBandSource;
@@ -15,5 +19,9 @@ bool NamesPngFile(const std::string& path);
 // "-" and "bmp:-" the BMP.
 void WritePictureFile(const TBitmap& bitmap, const std::string& path);
 void WritePictureFile(const TBandSource& source, const std::string& path);
+// The same into the output that was judged and cleared before: only its last
+// name is looked at again, in the folder it holds (base::TOutputFile).
+void WritePictureFile(const TBitmap& bitmap, const base::TOutputTarget& cleared);
+void WritePictureFile(const TBandSource& source, const base::TOutputTarget& cleared);
 
 }  // namespace imaging

@@ -1,6 +1,5 @@
 #include "imaging/formats/png_writer.h"
 
-#include "base/output/output_file.h"
 #include "base/rtl/bytes.h"
 #include "compress/crc32.h"
 #include "imaging/band_source.h"
@@ -33,27 +32,20 @@ std::array<std::uint8_t, kPngHeaderSize> PngHeader(int width, int height) {
   return h;
 }
 
-void WritePngFile(const TBitmap& bitmap, const std::string& path) {
-  WritePngFile(TBitmapBands(bitmap), path);
-}
-
-void WritePngFile(const TBandSource& bitmap, const std::string& path) {
-  base::TOutputFile file(path);
-  const auto header = PngHeader(bitmap.Width(), bitmap.Height());
-  file.Write(header.data(), header.size());
+void EncodePng(const TBandSource& source, const TByteSink& sink) {
+  const auto header = PngHeader(source.Width(), source.Height());
+  sink(header.data(), header.size());
   // Each row: filter type 0 (none), then red, green, blue for each pixel;
   // the bitmap holds blue, green, red. The pictures are made of tiles
   // kTilePixels wide, whose rows the compressor looks for at each cell.
-  const std::size_t pixels = static_cast<std::size_t>(bitmap.Width());
+  const std::size_t pixels = static_cast<std::size_t>(source.Width());
   const compress::TCellLayout cells = {1 + 3 * pixels, 1, 3 * kTilePixels};
-  TPngImageData image(
-      [&file](const std::uint8_t* data, std::size_t size) { file.Write(data, size); }, cells);
-  bitmap.BandsFromTop([&](const TPixelView& rows) {
+  TPngImageData image(sink, cells);
+  source.BandsFromTop([&](const TPixelView& rows) {
     for (int y = 0; y < rows.Height; ++y) image.AppendBgrRow(rows.Row(y), pixels);
   });
   image.Finish();
-  file.Write(kEnd, sizeof kEnd);
-  file.Commit();
+  sink(kEnd, sizeof kEnd);
 }
 
 }  // namespace imaging

@@ -764,10 +764,13 @@ std::vector<HostileCase> PathCases() {
     cases.push_back(overMap("OutputIsTheMapAbsolute", "m.map", "{dir}/m.map"));
     cases.push_back(overMap("OutputIsTheMapThroughAFolder", "m.map", "sub/../m.map")
                         .With([](const THostileDir& d) { d.MakeFolders("sub"); }));
-    cases.push_back(
-        overMap("OutputLinksToTheMap", "m.map", "link.bmp").With([](const THostileDir& d) {
+    // A link at the output's name is replaced (the link only), even one that
+    // leads to the map.
+    cases.push_back(DrawsWhole(
+        On(p, "OutputLinkToTheMapIsReplaced", "m.map", "link.bmp").With([](const THostileDir& d) {
           fs::create_symlink("m.map", d / "link.bmp");
-        }));
+        }),
+        "link.bmp"));
     cases.push_back(
         overMap("OutputIsAHardLinkOfTheMap", "m.map", "hard.bmp").With([](const THostileDir& d) {
           fs::create_hard_link(d / "m.map", d / "hard.bmp");

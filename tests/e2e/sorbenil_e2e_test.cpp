@@ -130,17 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
              "picture is written\n",
              1,
              {}},
-        Case{"OutputLinksToTheMap",
+        // A link at the output's name is replaced, the link only, even one
+        // to the map: what it leads to is never the picture's concern.
+        Case{"OutputLinkToTheMapIsReplaced",
              {"m.map", "link.bmp"},
              [](const TScratchDir& d) {
                MakeMap(d);
                if (!MakeSymlink("m.map", d / "link.bmp")) GTEST_SKIP() << kNoLinks;
              },
-             "sorbenil: Output file \"link.bmp\" is the map file \"m.map\"; the map file is left "
-             "as it is and no "
-             "picture is written\n",
-             1,
-             {{"link.bmp", After::Link}}},
+             "",
+             0,
+             {{"link.bmp", After::Picture}}},
         Case{"OutputLinkIsRemovedNotItsTarget",
              {"m.map", "link.bmp"},
              [](const TScratchDir& d) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "base/files/wide_text_win32.h"
+#include "base/rtl/wide_text_win32.h"
 #include "support/run_program.h"
 
 namespace testing_support {

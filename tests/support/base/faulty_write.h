@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "base/errors/system_error.h"
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 #include "support/base/state_guards.h"
 
 // A writer that takes the place of the system's write below the output file

@@ -17,8 +17,8 @@
 
 #include "base/errors/errors.h"
 #include "base/errors/system_error.h"
-#include "base/files/file_handle.h"
 #include "base/output/output_file.h"
+#include "base/process/file_handle.h"
 #include "map/umap.h"
 #include "support/base/faulty_write.h"
 #include "support/device_nodes.h"
@@ -115,7 +115,8 @@ TEST_P(FailingWrite, APngPictureLeavesNoFileAndNoScratchFile) {
     FMap->RenderMap(0, 0, 37, 27, "Y");
   }
   FMap->RenderMiniMap();
-  for (const auto save : {&TMapData::SaveMap, &TMapData::SaveMiniMap}) {
+  using TSave = void (TMapData::*)(const std::string&);
+  for (const TSave save : {TSave{&TMapData::SaveMap}, TSave{&TMapData::SaveMiniMap}}) {
     TScratchDir whole;
     (*FMap.*save)(whole / "p.png");
     SaveFailing(save, fs::file_size(whole / "p.png"), FDir / "out.png");

@@ -28,6 +28,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/canvas.h"
 #include "imaging/formats/bmp_writer.h"
+#include "imaging/formats/picture_file.h"
 #include "map/umap.h"
 #include "support/base/state_guards.h"
 #include "support/bmp_reader.h"
@@ -79,12 +80,16 @@ struct TSecret {
   std::string Folder;
 };
 
-void WritePicture(const std::string& path) {
-  imaging::TBitmap bitmap;
+void DrawSmallPicture(imaging::TBitmap& bitmap) {
   bitmap.SetWidth(2);
   bitmap.SetHeight(2);
   bitmap.Canvas().Brush.Color = 0x123456;
   bitmap.Canvas().FillRect({0, 0, 2, 2});
+}
+
+void WritePicture(const std::string& path) {
+  imaging::TBitmap bitmap;
+  DrawSmallPicture(bitmap);
   imaging::WriteBmpFile(bitmap, path);
 }
 
@@ -266,12 +271,15 @@ TEST(SharedFolders, AFolderSwappedDuringTheRunChangesNothingItTouches) {
       };
       base::SetUnnamedFilesForTesting(unnamed);
       const testing_support::TWriteFunctionGuard writes(SwappingWrite);
-      base::ClearOutputPath(spool + "/u/out.bmp");
+      const auto target = base::TOutputTarget::Inspect(spool + "/u/out.bmp");
+      base::ClearOutputPath(target);
       if (duringWrite)
         gSwapDuringWrite = swap;
       else
         swap();
-      WritePicture(spool + "/u/out.bmp");
+      imaging::TBitmap bitmap;
+      DrawSmallPicture(bitmap);
+      imaging::WritePictureFile(bitmap, target);
       base::SetUnnamedFilesForTesting(true);
       EXPECT_EQ(Entries(secret.Folder), (std::vector<std::string>{"out.bmp", "victim"}));
       EXPECT_EQ(ReadFileBytes(secret.Folder + "/out.bmp"), secretPicture);

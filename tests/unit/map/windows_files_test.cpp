@@ -12,6 +12,7 @@
 #include "base/files/input_file.h"
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
+#include "base/output/output_target.h"
 #include "map/umap.h"
 #include "support/files_after.h"
 #include "support/map/form_images.h"
@@ -161,23 +162,25 @@ TEST(HeldOutputFolder, CannotBeRenamedUntilThePictureIsInPlace) {
   fs::create_directory(dir / "sub");
   const std::string out = dir / "sub\\out.bmp";
   testing_support::WriteOldPicture(out);
-  base::ClearOutputPath(out);
+  auto target = base::TOutputTarget::Inspect(out);
+  base::ClearOutputPath(target);
   std::error_code error;
   fs::rename(dir / "sub", dir / "moved", error);
   if (!error) {
     // Wine renames a folder that is held without delete sharing; the run
     // then fails rather than write anywhere else.
-    EXPECT_THROW(base::TOutputFile file(out), base::EFCreateError);
+    EXPECT_THROW(base::TOutputFile file(target), base::EFCreateError);
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"moved"});
     EXPECT_TRUE(Entries(dir / "moved").empty());
     GTEST_SKIP() << "this system renames a folder held open without delete sharing (Wine)";
   }
   {
-    base::TOutputFile file(out);
+    base::TOutputFile file(target);
     file.Write("BM", 2);
     file.Commit();
   }
   EXPECT_EQ(Entries(dir / "sub"), std::vector<std::string>{"out.bmp"});
+  target = base::TOutputTarget();  // the run's hold ends with the run
   fs::rename(dir / "sub", dir / "moved", error);
   EXPECT_FALSE(error) << "the folder is still held: " << error.message();
 }

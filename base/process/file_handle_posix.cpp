@@ -2,7 +2,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 // Every target is built with the 64-bit file interface and times
 // (CMakeLists.txt). With 32-bit ones, stat fails with EOVERFLOW on a file

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 namespace base {
 

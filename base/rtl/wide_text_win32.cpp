@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/files/wide_text_win32.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/errors/system_error.h"
-#include "base/files/file_handle.h"
+#include "base/process/file_handle.h"
 
 namespace base {
 

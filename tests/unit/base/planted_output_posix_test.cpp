@@ -20,9 +20,8 @@
 #include "base/errors/errors.h"
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
-#include "imaging/bitmap.h"
-#include "imaging/canvas.h"
-#include "imaging/formats/bmp_writer.h"
+#include "base/output/output_target.h"
+#include "base/rtl/bytes.h"
 #include "support/bmp_reader.h"
 #include "support/map_bytes.h"
 
@@ -40,18 +39,38 @@ void WriteVictim(const std::string& path) {
   ::chmod(path.c_str(), 0600);
 }
 
+// A 2 x 2 picture of 24 bits a pixel as a BMP file holds it: the file and
+// information headers, then two rows of two pixels padded to 8 bytes.
+std::vector<std::uint8_t> TinyPicture() {
+  std::vector<std::uint8_t> bytes(54 + 2 * 8, 0x56);
+  std::uint8_t* p = bytes.data();
+  p[0] = 'B';
+  p[1] = 'M';
+  base::PutLE32(p + 2, static_cast<std::uint32_t>(bytes.size()));
+  base::PutLE32(p + 6, 0);
+  base::PutLE32(p + 10, 54);
+  base::PutLE32(p + 14, 40);
+  base::PutLE32(p + 18, 2);
+  base::PutLE32(p + 22, 2);
+  base::PutLE16(p + 26, 1);
+  base::PutLE16(p + 28, 24);
+  for (int at = 30; at < 54; at += 4) base::PutLE32(p + at, 0);
+  base::PutLE32(p + 34, 16);
+  return bytes;
+}
+
 // The run's two steps on the output path: clearing it before the map is
-// read, writing the picture after. What either raised is returned.
+// read, and writing the picture after into what that clearing judged. What
+// either raised is returned.
 enum class TOutcome { Written, Refused, WriteFailed, OtherError };
 TOutcome ClearAndWrite(const std::string& path) {
-  imaging::TBitmap bitmap;
-  bitmap.SetWidth(2);
-  bitmap.SetHeight(2);
-  bitmap.Canvas().Brush.Color = 0x123456;
-  bitmap.Canvas().FillRect({0, 0, 2, 2});
+  const std::vector<std::uint8_t> picture = TinyPicture();
   try {
-    base::ClearOutputPath(path);
-    imaging::WriteBmpFile(bitmap, path);
+    const base::TOutputTarget target = base::TOutputTarget::Inspect(path);
+    base::ClearOutputPath(target);
+    base::TOutputFile file(target);
+    file.Write(picture.data(), picture.size());
+    file.Commit();
   } catch (const base::EDeviceOutputError&) {
     return TOutcome::Refused;
   } catch (const base::ETerminalOutputError&) {
@@ -216,7 +235,7 @@ TEST(PlantedOutput, APipeSwappedInForAnInPlaceRewriteIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((dir / "out.bmp").c_str(), 0600), 0);
   std::string why;
   const auto target = base::TOutputTarget::Inspect(dir / "out.bmp");
-  EXPECT_EQ(base::OpenOldPictureInPlace(target, dir / "out.bmp", why), -1);
+  EXPECT_EQ(base::OpenOldPictureInPlace(target, why), -1);
   EXPECT_EQ(why, "it is not a regular file");
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "base/files/input_file.h"
+#include "base/files/path_walk_posix.h"
+
+namespace base {
+
+// What a judging of a file to read holds on POSIX: the one walk of its path,
+// with the folder of its last name and the entry reached open; for "-", a
+// duplicate of standard input.
+struct TJudgedInput::TNative {
+  TWalkedPath Walked;
+  TFileHandle StandardInput;
+};
+
+}  // namespace base
