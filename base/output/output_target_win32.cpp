@@ -1,14 +1,19 @@
-// Judging an output path on Windows: the entry is opened for its attributes
-// only, never following a link (FILE_FLAG_OPEN_REPARSE_POINT), and every
-// decision is taken on that handle: its type (GetFileType), whether it is a
-// console (GetConsoleMode), its attributes and links. The reserved device
-// names are told by name, as Windows itself does in every folder.
+// Judging an output path on Windows: the path is walked name by name from
+// its root (path_walk_win32.h), judging every reparse point of its folders,
+// and the folders are held until the picture is in place; the entry at the
+// last name is opened relative to the last of them for its attributes only,
+// never following a link (FILE_OPEN_REPARSE_POINT), and every decision is
+// taken on that handle: its type (GetFileType), whether it is a console
+// (GetConsoleMode), its attributes and links. The reserved device names are
+// told by name, as Windows itself does in every folder; a name with a stream
+// part and the \\?\ device paths are refused.
 #include <windows.h>
 
 #include <string>
 
 #include "base/files/file_queries.h"
-#include "base/files/file_removal.h"
+#include "base/files/nt_relative_win32.h"
+#include "base/files/path_walk_win32.h"
 #include "base/files/wide_text_win32.h"
 #include "base/output/output_target.h"
 #include "base/process/standard_streams.h"
@@ -83,11 +88,12 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The file that was judged, opened again to read it: by path, and only
-// when it is still that file.
-HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& judged) {
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+// The file that was judged, opened again to read it: by its name in the
+// held folder, and only when it is still that file.
+HANDLE ReopenForReading(HANDLE folder, const std::wstring& name,
+                        const BY_HANDLE_FILE_INFORMATION& judged) {
+  const HANDLE handle = Win32(OpenRelative(folder, name, GENERIC_READ, kShareAll, FILE_OPEN,
+                                           FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE));
   if (handle == INVALID_HANDLE_VALUE) return handle;
   BY_HANDLE_FILE_INFORMATION now{};
   if (!::GetFileInformationByHandle(handle, &now) || !SameFile(now, judged)) {
@@ -97,28 +103,29 @@ HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATI
   return handle;
 }
 
-// The folder of the output path judged last: opened once, for its attributes
-// only and without FILE_SHARE_DELETE, and held until the picture is in place,
-// so that neither it nor a folder above it can be renamed or replaced
-// meanwhile. Every later look at the path then reaches the same folder.
+// The walk of the output path judged last: its folders, each opened with a
+// right whose sharing the system records and without FILE_SHARE_DELETE, are
+// held until the picture is in place, so that none of them can be renamed or
+// replaced meanwhile. Every later step works relative to the last of them.
 struct THeldFolder {
   std::string Path;
-  TFileHandle Folder;
+  TWinWalk Walk;
 };
 THeldFolder gHeld;
 
-TNativeHandle HoldFolderOf(const std::string& path) {
-  if (gHeld.Path != path || !gHeld.Folder) {
+const TWinWalk& HoldFolderOf(const std::string& path) {
+  if (gHeld.Path != path || !gHeld.Walk.Reached()) {
     ReleaseOutputFolder();
-    gHeld.Folder = TFileHandle(Native(::CreateFileW(
-        WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
-    if (gHeld.Folder) gHeld.Path = path;
+    gHeld.Walk = WalkToFolder(path);
+    gHeld.Path = path;
   }
+  return gHeld.Walk;
+}
+
+TNativeHandle Duplicate(HANDLE handle) {
   HANDLE copy = INVALID_HANDLE_VALUE;
   const HANDLE process = ::GetCurrentProcess();
-  if (!gHeld.Folder || !::DuplicateHandle(process, Win32(gHeld.Folder.Get()), process, &copy, 0,
-                                          FALSE, DUPLICATE_SAME_ACCESS))
+  if (!::DuplicateHandle(process, handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return kNoHandle;
   return Native(copy);
 }
@@ -127,7 +134,7 @@ TNativeHandle HoldFolderOf(const std::string& path) {
 
 void ReleaseOutputFolder() noexcept {
   gHeld.Path.clear();
-  gHeld.Folder = TFileHandle();
+  gHeld.Walk = TWinWalk();
 }
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
@@ -139,6 +146,13 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     return t;
   }
   if (path.empty()) return t;
+  const TWinPathForm form = WinPathFormOf(path);
+  if (form == TWinPathForm::StreamPart || form == TWinPathForm::DevicePrefix) {
+    // Refused as unsafe, with what it is for the message (What).
+    t.FKind = TOutputKind::ForeignFifo;
+    t.FRefusedLink = WinPathFormText(form);
+    return t;
+  }
   switch (DeviceName(path)) {
     case TDeviceName::Null:
       t.FKind = TOutputKind::Stream;
@@ -159,8 +173,11 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     // the one written to.
     // A pipe with no server, or none free, fails at once: CreateFileW does
     // not wait for one, and neither does the run.
-    TFileHandle pipe(Native(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr)));
+    // At identification level only: the server learns who writes, and
+    // cannot act as the run.
+    TFileHandle pipe(Native(::CreateFileW(
+        wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr)));
     if (!pipe) {
       t.FKind = TOutputKind::Stream;
       t.FError = static_cast<int>(::GetLastError());
@@ -171,10 +188,24 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(pipe);
     return t;
   }
-  t.FFolder = TFileHandle(HoldFolderOf(path));
-  TFileHandle entry(
-      Native(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+  const TWinWalk& walk = HoldFolderOf(path);
+  if (walk.Refused) {
+    t.FKind = TOutputKind::ForeignFifo;
+    t.FRefusedLink = walk.RefusedText;
+    return t;
+  }
+  if (!walk.Reached()) {
+    t.FError = static_cast<int>(walk.Error);
+    return t;
+  }
+  t.FFolder = TFileHandle(Duplicate(walk.Folder()));
+  t.FName = Narrow(walk.Name);
+  if (walk.Name.empty()) {  // the path ends at a folder
+    t.FKind = TOutputKind::Folder;
+    return t;
+  }
+  TFileHandle entry(OpenRelative(walk.Folder(), walk.Name, FILE_READ_ATTRIBUTES, kShareAll,
+                                 FILE_OPEN, FILE_OPEN_REPARSE_POINT));
   if (!entry) return t;  // nothing there to judge
   const HANDLE handle = Win32(entry.Get());
   switch (::GetFileType(handle)) {
@@ -193,6 +224,8 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return t;
+  t.FDevice = info.dwVolumeSerialNumber;
+  t.FInode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   const DWORD attributes = info.dwFileAttributes;
   t.FThroughLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -205,7 +238,7 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
     return t;
   }
   // One that cannot be read is kept: nothing says it is a picture.
-  TFileHandle reading(Native(ReopenForReading(wide, info)));
+  TFileHandle reading(Native(ReopenForReading(walk.Folder(), walk.Name, info)));
   std::uint8_t head[kOldPictureHeadSize];
   const bool picture =
       reading && IsOldPictureHead(head, ReadHead(Win32(reading.Get()), head, sizeof head));
@@ -218,6 +251,7 @@ TOutputTarget TOutputTarget::Inspect(const std::string& path) {
 }
 
 std::string TOutputTarget::What() const {
+  if (FKind == TOutputKind::ForeignFifo && !FRefusedLink.empty()) return FRefusedLink;
   switch (FKind) {
     case TOutputKind::Terminal:
       return "a console";
@@ -255,16 +289,28 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// By handle: the name is opened in the held folder, never following a link,
+// and deleted only when it is still the entry judged.
 bool TOutputTarget::RemoveEntry() const {
-  return !FGivenPath.empty() && RemoveFile(FGivenPath);
+  if (!FFolder || FName.empty()) return false;
+  TFileHandle entry(OpenRelative(Win32(FFolder.Get()), Widen(FName), DELETE | FILE_READ_ATTRIBUTES,
+                                 kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT));
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (!entry || !::GetFileInformationByHandle(Win32(entry.Get()), &now)) return false;
+  const std::uint64_t index = (std::uint64_t{now.nFileIndexHigh} << 32) | now.nFileIndexLow;
+  if (now.dwVolumeSerialNumber != FDevice || index != FInode) return false;
+  return MarkForDeletion(Win32(entry.Get()), true);
 }
 
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& /*target*/, const std::string& path,
+TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, const std::string& /*path*/,
                                     std::string& why) {
-  // Not shared while it is rewritten.
+  // Not shared while it is rewritten; by its name in the held folder.
   const HANDLE handle =
-      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      target.Folder() == kNoHandle || target.Name().empty()
+          ? INVALID_HANDLE_VALUE
+          : Win32(OpenRelative(Win32(target.Folder()), Widen(target.Name()),
+                               GENERIC_READ | GENERIC_WRITE, 0, FILE_OPEN,
+                               FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE));
   if (handle == INVALID_HANDLE_VALUE) {
     why = "";
     return kNoHandle;
