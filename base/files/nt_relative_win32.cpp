@@ -64,8 +64,8 @@ bool OneName(const std::wstring& name) {
 
 }  // namespace
 
-TNativeHandle OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
-                           ULONG share, ULONG disposition, ULONG options) {
+TNativeHandle OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                           ULONG disposition, ULONG options) {
   const TNtCalls& nt = Nt();
   if (!nt.CreateFile || folder == nullptr || folder == INVALID_HANDLE_VALUE || !OneName(name)) {
     ::SetLastError(nt.CreateFile ? ERROR_INVALID_PARAMETER : ERROR_CALL_NOT_IMPLEMENTED);
@@ -87,10 +87,9 @@ TNativeHandle OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK 
   attributes.SecurityQualityOfService = &quality;
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
-  const NTSTATUS result =
-      nt.CreateFile(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr,
-                    FILE_ATTRIBUTE_NORMAL, share, disposition,
-                    options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  const NTSTATUS result = nt.CreateFile(&handle, access | SYNCHRONIZE, &attributes, &status,
+                                        nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                        options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (result < 0) {
     SetErrorOf(result);
     return kNoHandle;
@@ -113,9 +112,8 @@ bool RenameRelative(HANDLE file, HANDLE folder, const std::wstring& name) {
   rename->FileNameLength = static_cast<ULONG>(bytes);
   std::memcpy(rename->FileName, name.data(), bytes);
   IO_STATUS_BLOCK status{};
-  const NTSTATUS result = nt.SetInformationFile(file, &status, rename,
-                                                static_cast<ULONG>(buffer.size()),
-                                                kFileRenameInformation);
+  const NTSTATUS result = nt.SetInformationFile(
+      file, &status, rename, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
   if (result < 0) {
     SetErrorOf(result);
     return false;

@@ -17,8 +17,8 @@ namespace base {
 // (FILE_OPEN_REPARSE_POINT, FILE_DIRECTORY_FILE, ...); the handle is
 // synchronous, and a pipe reached opens at identification level only.
 // kNoHandle with the system's error left for GetLastError when it fails.
-TNativeHandle OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
-                           ULONG share, ULONG disposition, ULONG options);
+TNativeHandle OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                           ULONG disposition, ULONG options);
 
 // Renames the open file to name in folder, replacing what is there; false
 // with the system's error left for GetLastError.

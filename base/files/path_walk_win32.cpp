@@ -60,8 +60,8 @@ std::size_t RootLength(const std::wstring& full) {
 // sharing the system records, so that the hold stops renames.
 TJudgedEntry OpenFolder(HANDLE folder, const std::wstring& name, const std::string& spelled) {
   TJudgedEntry entry;
-  for (const ACCESS_MASK access : {ACCESS_MASK(FILE_LIST_DIRECTORY | FILE_TRAVERSE), ACCESS_MASK(FILE_TRAVERSE),
-                                   ACCESS_MASK(FILE_LIST_DIRECTORY)}) {
+  for (const ACCESS_MASK access : {ACCESS_MASK(FILE_LIST_DIRECTORY | FILE_TRAVERSE),
+                                   ACCESS_MASK(FILE_TRAVERSE), ACCESS_MASK(FILE_LIST_DIRECTORY)}) {
     entry = OpenJudged(folder, name, spelled, access, kShareNoDelete, FILE_DIRECTORY_FILE);
     if (entry.Error != ERROR_ACCESS_DENIED) break;
   }
@@ -105,8 +105,8 @@ TJudgedEntry OpenJudged(HANDLE folder, const std::wstring& name, const std::stri
   // Without the right to read its owner it is opened all the same: then a
   // reparse point there is not trusted.
   TFileHandle probe;
-  for (const ACCESS_MASK extra : {ACCESS_MASK(READ_CONTROL | FILE_READ_ATTRIBUTES),
-                                  ACCESS_MASK(FILE_READ_ATTRIBUTES)}) {
+  for (const ACCESS_MASK extra :
+       {ACCESS_MASK(READ_CONTROL | FILE_READ_ATTRIBUTES), ACCESS_MASK(FILE_READ_ATTRIBUTES)}) {
     probe = TFileHandle(OpenRelative(folder, name, access | extra, share, FILE_OPEN,
                                      options | FILE_OPEN_REPARSE_POINT));
     if (probe || ::GetLastError() != ERROR_ACCESS_DENIED) break;

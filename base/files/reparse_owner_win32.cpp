@@ -73,8 +73,8 @@ bool LookUpOwner(HANDLE handle, bool& trusted, std::string& owner) {
   trusted = false;
   PSID sid = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
     owner = "an owner the system does not name";
     return false;
   }
