@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/output/output_target.h"
+
 namespace testing_support {
 
 // One cell record of a map file; the bytes nobody reads are filled with a
@@ -92,6 +94,9 @@ class TScratchDir {
     throw std::runtime_error("no scratch folder can be made in " + temporary.string());
   }
   ~TScratchDir() {
+    // An output path judged in it may still hold its folders (on Windows
+    // they cannot be removed while held).
+    base::ReleaseOutputFolder();
     std::error_code ignored;
     std::filesystem::remove_all(FPath, ignored);
   }

@@ -130,9 +130,10 @@ base::TReparsePoint MarkedLookup(HANDLE handle) {
 class TReparseLookupGuard {
  public:
   explicit TReparseLookupGuard(const std::string& marked, bool trusted) {
-    const HANDLE handle = ::CreateFileW(fs::path(marked).c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(fs::path(marked).c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     EXPECT_NE(handle, INVALID_HANDLE_VALUE) << marked;
     EXPECT_TRUE(base::IdentityOf(handle, gMarked.Identity)) << marked;
     ::CloseHandle(handle);
@@ -252,12 +253,9 @@ TEST(PathForms, StreamPartsAndDevicePathsAreRefusedBeforeAnythingIsCleared) {
     const std::string& what;
   };
   const Case cases[] = {
-      {old + ":s", stream},
-      {old + ":s:$DATA", stream},
-      {"old.bmp:s", stream},
-      {"\\\\?\\" + old, device},
-      {"//?/" + old, device},
-      {"\\\\?\\GLOBALROOT\\Device\\Null", device},
+      {old + ":s", stream},     {old + ":s:$DATA", stream},
+      {"old.bmp:s", stream},    {"\\\\?\\" + old, device},
+      {"//?/" + old, device},   {"\\\\?\\GLOBALROOT\\Device\\Null", device},
       {"\\??\\" + old, device},
   };
   for (const Case& c : cases) {
