@@ -33,7 +33,7 @@ void RefuseForm(TWinPathForm form, const std::string& name) {
 // The map's entry, judged: access and share as asked. Error is set when
 // nothing could be opened; refusals are raised.
 TJudgedEntry OpenWalked(const std::string& path, const std::string& name, ACCESS_MASK access,
-                        ULONG share, ULONG options) {
+                        ULONG share, ULONG options, bool* endsAtFolder = nullptr) {
   const TWinWalk walk = WalkToFolder(path);
   if (walk.Refused) throw EUnsafePathError(name + " is " + walk.RefusedText + "; it is not read");
   TJudgedEntry entry;
@@ -41,8 +41,9 @@ TJudgedEntry OpenWalked(const std::string& path, const std::string& name, ACCESS
     entry.Error = walk.Error;
     return entry;
   }
-  if (walk.Name.empty()) {
-    entry.Error = ERROR_ACCESS_DENIED;  // the path ends at a folder
+  if (walk.Name.empty()) {  // the path ends at a folder, as "dir\" does
+    if (endsAtFolder) *endsAtFolder = true;
+    entry.Error = ERROR_ACCESS_DENIED;
     return entry;
   }
   entry = OpenJudged(walk.Folder(), walk.Name, path, access, share, options);
@@ -91,8 +92,10 @@ TInputKind JudgeInputPath(const std::string& path, const std::string& name) {
   }
   // Attributes only, which any sharing allows: a map that another program
   // holds open is there, and opening it then says why it cannot be read.
-  const TJudgedEntry entry =
-      OpenWalked(path, name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+  bool endsAtFolder = false;
+  const TJudgedEntry entry = OpenWalked(path, name, FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, 0, &endsAtFolder);
+  if (endsAtFolder) return TInputKind::Folder;
   if (!entry.Handle) return TInputKind::Missing;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(Win32(entry.Handle), &info)) return TInputKind::Readable;

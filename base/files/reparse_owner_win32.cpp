@@ -56,10 +56,15 @@ TReparsePoint SystemLookup(HANDLE handle) {
   TReparsePoint point;
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
-    // Nothing known of it: treated as a redirection that is not trusted.
-    point.Redirects = true;
-    point.Owner = "an owner the system does not name";
-    return point;
+    // A file system that gives no tags: its attributes say whether it is a
+    // reparse point at all, and one of unknown kind is taken for a
+    // redirection.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle, &info) &&
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return point;
+    tag.FileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+    tag.ReparseTag = IO_REPARSE_TAG_SYMLINK;
   }
   point.Redirects = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
                     IsReparseTagNameSurrogate(tag.ReparseTag);

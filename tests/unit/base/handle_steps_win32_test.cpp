@@ -281,4 +281,26 @@ TEST(PathForms, StreamPartsAndDevicePathsAreRefusedBeforeAnythingIsCleared) {
   EXPECT_TRUE(Entries(dir.Path()).empty());
 }
 
+// Walked name by name, a map path that ends at a folder, by a separator or
+// at a drive's root, is a folder as one that names it is, and a missing
+// folder on the way makes the map missing.
+TEST(MapPaths, EndingAtAFolderIsAFolder) {
+  TScratchDir dir;
+  fs::create_directory(dir.Path() / "sub");
+  const std::string root = dir.Path().root_path().string();
+  struct Case {
+    std::string path;
+    base::TInputKind kind;
+  };
+  const Case cases[] = {
+      {dir / "sub", base::TInputKind::Folder},
+      {dir / "sub\\", base::TInputKind::Folder},
+      {dir / "sub/", base::TInputKind::Folder},
+      {root, base::TInputKind::Folder},
+      {dir / "none\\m.map", base::TInputKind::Missing},
+      {dir / "sub\\m.map", base::TInputKind::Missing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(base::JudgeInputPath(c.path, "Map file"), c.kind) << c.path;
+}
+
 }  // namespace
