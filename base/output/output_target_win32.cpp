@@ -1,15 +1,20 @@
-// Judging an output path on Windows: the entry is opened for its attributes
-// only, never following a link (FILE_FLAG_OPEN_REPARSE_POINT), and every
-// decision is taken on that handle: its type (GetFileType), whether it is a
-// console (GetConsoleMode), its attributes and links. The reserved device
-// names are told by name, as Windows itself does in every folder.
+// Judging an output path on Windows: the path is walked name by name from
+// its root (path_walk_win32.h), judging every reparse point of its folders,
+// and the folders are held until the picture is in place; the entry at the
+// last name is opened relative to the last of them for its attributes only,
+// never following a link (FILE_OPEN_REPARSE_POINT), and every decision is
+// taken on that handle: its type (GetFileType), whether it is a console
+// (GetConsoleMode), its attributes and links. The reserved device names are
+// told by name, as Windows itself does in every folder; a name with a stream
+// part and the \\?\ device paths are refused.
 #include <windows.h>
 
 #include <string>
 
 #include "base/files/file_queries.h"
-#include "base/files/file_removal.h"
 #include "base/files/input_file.h"
+#include "base/files/nt_relative_win32.h"
+#include "base/files/path_walk_win32.h"
 #include "base/output/output_target.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
@@ -84,11 +89,12 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The file that was judged, opened again to read it: by path, and only
-// when it is still that file.
-HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& judged) {
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+// The file that was judged, opened again to read it: by its name in the
+// held folder, and only when it is still that file.
+HANDLE ReopenForReading(HANDLE folder, const std::wstring& name,
+                        const BY_HANDLE_FILE_INFORMATION& judged) {
+  const HANDLE handle = Win32(OpenRelative(folder, name, GENERIC_READ, kShareAll, FILE_OPEN,
+                                           FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE));
   if (handle == INVALID_HANDLE_VALUE) return handle;
   BY_HANDLE_FILE_INFORMATION now{};
   if (!::GetFileInformationByHandle(handle, &now) || !SameFile(now, judged)) {
@@ -98,21 +104,10 @@ HANDLE ReopenForReading(const std::wstring& path, const BY_HANDLE_FILE_INFORMATI
   return handle;
 }
 
-// The folder of an output path: opened once, for its attributes only and
-// without FILE_SHARE_DELETE, and held by the target until the picture is in
-// place, so that neither it nor a folder above it can be renamed or replaced
-// meanwhile.
-TNativeHandle HoldFolderOf(const std::string& path) {
-  return Native(::CreateFileW(WidePath(FolderOf(path)).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-TNativeHandle Duplicate(const TFileHandle& handle) {
+TNativeHandle Duplicate(HANDLE handle) {
   HANDLE copy = INVALID_HANDLE_VALUE;
   const HANDLE process = ::GetCurrentProcess();
-  if (!handle || !::DuplicateHandle(process, Win32(handle.Get()), process, &copy, 0, FALSE,
-                                    DUPLICATE_SAME_ACCESS))
+  if (!::DuplicateHandle(process, handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return kNoHandle;
   return Native(copy);
 }
@@ -121,10 +116,17 @@ TNativeHandle Duplicate(const TFileHandle& handle) {
 
 // What a target holds on Windows beside what every system does.
 struct TOutputTarget::TNative {
-  // The judging of path, in folder when one is held already.
-  static TOutputTarget Inspect(const std::string& path, TFileHandle folder);
-  TFileHandle Folder;  // the folder of the last name, held
+  // The judging of path; for a second look, in the folder earlier holds.
+  static TOutputTarget Inspect(const std::string& path, const TOutputTarget* earlier);
+  // The walk of the path: its folders, each opened with a right whose
+  // sharing the system records and without FILE_SHARE_DELETE, held until the
+  // picture is in place, so that none of them can be renamed or replaced
+  // meanwhile. Every later step works relative to the last of them.
+  TWinWalk Walk;
+  TFileHandle Folder;  // the folder of the last name, the walk's last
   std::string Path;    // the discarding device's path, for a Stream without a handle
+  DWORD Device = 0;    // the entry judged at the last name: volume and file index
+  std::uint64_t Inode = 0;
 };
 
 TOutputTarget::TOutputTarget() : FNative(std::make_unique<TNative>()) {}
@@ -137,11 +139,11 @@ TNativeHandle TOutputTarget::Folder() const {
 }
 
 TOutputTarget TOutputTarget::Inspect(const std::string& path) {
-  return TNative::Inspect(path, TFileHandle());
+  return TNative::Inspect(path, nullptr);
 }
 
 TOutputTarget TOutputTarget::InspectAgain(const TOutputTarget& earlier) {
-  return TNative::Inspect(earlier.FGivenPath, TFileHandle(Duplicate(earlier.FNative->Folder)));
+  return TNative::Inspect(earlier.FGivenPath, &earlier);
 }
 
 bool TOutputTarget::IsFileOf(const TJudgedInput& input) const {
@@ -150,7 +152,8 @@ bool TOutputTarget::IsFileOf(const TJudgedInput& input) const {
   return SameFile(input.Path(), FGivenPath);
 }
 
-TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHandle folder) {
+TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
+                                              const TOutputTarget* earlier) {
   TOutputTarget t;
   t.FGivenPath = path;
   if (IsStandardOutput(path)) {
@@ -159,6 +162,13 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHand
     return t;
   }
   if (path.empty()) return t;
+  const TWinPathForm form = WinPathFormOf(path);
+  if (form == TWinPathForm::StreamPart || form == TWinPathForm::DevicePrefix) {
+    // Refused as unsafe, with what it is for the message (What).
+    t.FKind = TOutputKind::ForeignFifo;
+    t.FRefusedLink = WinPathFormText(form);
+    return t;
+  }
   switch (DeviceName(path)) {
     case TDeviceName::Null:
       t.FKind = TOutputKind::Stream;
@@ -179,8 +189,11 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHand
     // the one written to.
     // A pipe with no server, or none free, fails at once: CreateFileW does
     // not wait for one, and neither does the run.
-    TFileHandle pipe(Native(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr)));
+    // At identification level only: the server learns who writes, and
+    // cannot act as the run.
+    TFileHandle pipe(Native(::CreateFileW(
+        wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr)));
     if (!pipe) {
       t.FKind = TOutputKind::Stream;
       t.FError = static_cast<int>(::GetLastError());
@@ -191,10 +204,40 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHand
     if (t.FKind == TOutputKind::Stream) t.FHandle = std::move(pipe);
     return t;
   }
-  t.FNative->Folder = folder ? std::move(folder) : TFileHandle(HoldFolderOf(path));
+  if (earlier != nullptr) {
+    // The second look: the last name again, in the folder the first walk
+    // holds. Where that walk reached no folder, or the path names a folder,
+    // that stands.
+    if (!earlier->FNative->Folder || earlier->FName.empty()) {
+      t.FKind = earlier->FKind == TOutputKind::Folder ? TOutputKind::Folder : TOutputKind::Nothing;
+      t.FError = earlier->FError;
+      return t;
+    }
+    t.FNative->Folder = TFileHandle(Duplicate(Win32(earlier->FNative->Folder.Get())));
+    t.FName = earlier->FName;
+  } else {
+    TWinWalk walk = WalkToFolder(path);
+    if (walk.Refused) {
+      t.FKind = TOutputKind::ForeignFifo;
+      t.FRefusedLink = walk.RefusedText;
+      return t;
+    }
+    if (!walk.Reached()) {
+      t.FError = static_cast<int>(walk.Error);
+      return t;
+    }
+    t.FNative->Folder = TFileHandle(Duplicate(walk.Folder()));
+    t.FName = Narrow(walk.Name);
+    t.FNative->Walk = std::move(walk);
+    if (t.FName.empty()) {  // the path ends at a folder
+      t.FKind = TOutputKind::Folder;
+      return t;
+    }
+  }
+  const HANDLE folder = Win32(t.FNative->Folder.Get());
+  const std::wstring name = Widen(t.FName);
   TFileHandle entry(
-      Native(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+      OpenRelative(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT));
   if (!entry) return t;  // nothing there to judge
   const HANDLE handle = Win32(entry.Get());
   switch (::GetFileType(handle)) {
@@ -213,6 +256,8 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHand
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return t;
+  t.FNative->Device = info.dwVolumeSerialNumber;
+  t.FNative->Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   const DWORD attributes = info.dwFileAttributes;
   t.FThroughLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -225,7 +270,7 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHand
     return t;
   }
   // One that cannot be read is kept: nothing says it is a picture.
-  TFileHandle reading(Native(ReopenForReading(wide, info)));
+  TFileHandle reading(Native(ReopenForReading(folder, name, info)));
   std::uint8_t head[kOldPictureHeadSize];
   const bool picture =
       reading && IsOldPictureHead(head, ReadHead(Win32(reading.Get()), head, sizeof head));
@@ -238,6 +283,7 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path, TFileHand
 }
 
 std::string TOutputTarget::What() const {
+  if (FKind == TOutputKind::ForeignFifo && !FRefusedLink.empty()) return FRefusedLink;
   switch (FKind) {
     case TOutputKind::Terminal:
       return "a console";
@@ -275,16 +321,27 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// By handle: the name is opened in the held folder, never following a link,
+// and deleted only when it is still the entry judged.
 bool TOutputTarget::RemoveEntry() const {
-  return !FGivenPath.empty() && RemoveFile(FGivenPath);
+  if (!FNative->Folder || FName.empty()) return false;
+  TFileHandle entry(OpenRelative(Win32(FNative->Folder.Get()), Widen(FName), DELETE | FILE_READ_ATTRIBUTES,
+                                 kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT));
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (!entry || !::GetFileInformationByHandle(Win32(entry.Get()), &now)) return false;
+  const std::uint64_t index = (std::uint64_t{now.nFileIndexHigh} << 32) | now.nFileIndexLow;
+  if (now.dwVolumeSerialNumber != FNative->Device || index != FNative->Inode) return false;
+  return MarkForDeletion(Win32(entry.Get()), true);
 }
 
 TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why) {
-  const std::string& path = target.Path();
-  // Not shared while it is rewritten.
+  // Not shared while it is rewritten; by its name in the held folder.
   const HANDLE handle =
-      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      target.Folder() == kNoHandle || target.Name().empty()
+          ? INVALID_HANDLE_VALUE
+          : Win32(OpenRelative(Win32(target.Folder()), Widen(target.Name()),
+                               GENERIC_READ | GENERIC_WRITE, 0, FILE_OPEN,
+                               FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE));
   if (handle == INVALID_HANDLE_VALUE) {
     why = "";
     return kNoHandle;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/output/output_target.h"
+
 namespace testing_support {
 
 // One cell record of a map file; the bytes nobody reads are filled with a

@@ -60,8 +60,14 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
     std::thread Thread;
   } flipper(path, away);
   int loaded = 0, missing = 0, notFound = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-  while (std::chrono::steady_clock::now() < until) {
+  // Until both outcomes have been met, for 700 ms at least and 5 s at most:
+  // where a load walks its path name by name twice (Windows under Wine) it
+  // rarely falls between two renames.
+  const auto start = std::chrono::steady_clock::now();
+  const auto enough = start + std::chrono::milliseconds(700),
+             until = start + std::chrono::seconds(5);
+  for (auto now = start; now < until && (now < enough || loaded == 0 || missing + notFound == 0);
+       now = std::chrono::steady_clock::now()) {
     FDialogs.Dialogs.clear();
     auto map = std::make_unique<TMapData>();
     const std::string error = LoadError(*map, path);
