@@ -209,8 +209,13 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
     // holds. Where that walk reached no folder, or the path names a folder,
     // that stands.
     if (!earlier->FNative->Folder || earlier->FName.empty()) {
-      t.FKind = earlier->FKind == TOutputKind::Folder ? TOutputKind::Folder : TOutputKind::Nothing;
-      t.FError = earlier->FError;
+      const bool stands = earlier->FKind == TOutputKind::Folder ||
+                          earlier->FKind == TOutputKind::ForeignFifo ||
+                          earlier->FKind == TOutputKind::RefusedLink;
+      t.FKind = stands ? earlier->FKind : TOutputKind::Nothing;
+      t.FError = earlier->FError ? earlier->FError
+                                 : (stands ? 0 : static_cast<int>(ERROR_PATH_NOT_FOUND));
+      t.FRefusedLink = earlier->FRefusedLink;
       return t;
     }
     t.FNative->Folder = TFileHandle(Duplicate(Win32(earlier->FNative->Folder.Get())));

@@ -20,6 +20,7 @@
 #include "base/files/reparse_owner_win32.h"
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
+#include "base/output/output_target.h"
 #include "support/files_after.h"
 #include "support/map_bytes.h"
 
@@ -54,12 +55,14 @@ TEST(HeldFolders, NeitherTheFolderNorItsParentCanBeRenamedUntilThePictureIsInPla
   fs::create_directories(dir.Path() / "a" / "b");
   const std::string out = dir / "a\\b\\out.bmp";
   testing_support::WriteOldPicture(out);
-  base::ClearOutputPath(out);  // the run holds the folders from here
-  ExpectFile(out, TAfter::Absent);
-  EXPECT_FALSE(Renames(dir.Path() / "a" / "b", dir.Path() / "a" / "c"));
-  EXPECT_FALSE(Renames(dir.Path() / "a", dir.Path() / "z"));
   {
-    base::TOutputFile file(out);
+    // The run holds the folders from its judging of the path on.
+    const base::TOutputTarget target = base::TOutputTarget::Inspect(out);
+    base::ClearOutputPath(target);
+    ExpectFile(out, TAfter::Absent);
+    EXPECT_FALSE(Renames(dir.Path() / "a" / "b", dir.Path() / "a" / "c"));
+    EXPECT_FALSE(Renames(dir.Path() / "a", dir.Path() / "z"));
+    base::TOutputFile file(target);
     EXPECT_FALSE(Renames(dir.Path() / "a" / "b", dir.Path() / "a" / "c"));
     EXPECT_FALSE(Renames(dir.Path() / "a", dir.Path() / "z"));
     file.Write(kBytes.data(), kBytes.size());
@@ -67,7 +70,7 @@ TEST(HeldFolders, NeitherTheFolderNorItsParentCanBeRenamedUntilThePictureIsInPla
   }
   EXPECT_EQ(testing_support::ReadFileBytes(out), kBytes);
   EXPECT_EQ(Entries(dir.Path() / "a" / "b"), std::vector<std::string>{"out.bmp"});
-  // Let go once the picture is in place.
+  // Let go once the picture is in place and the judging is gone.
   EXPECT_TRUE(Renames(dir.Path() / "a", dir.Path() / "z"));
 }
 
@@ -92,10 +95,11 @@ TEST(HeldFolders, TheScratchFileAndTheRenameGoToTheFolderJudged) {
   const TCurrentFolderGuard guard;
   fs::current_path(dir.Path() / "judged");
   testing_support::WriteOldPicture("out.bmp");
-  base::ClearOutputPath("out.bmp");
-  fs::current_path(dir.Path() / "later");
   {
-    base::TOutputFile file("out.bmp");
+    const base::TOutputTarget target = base::TOutputTarget::Inspect("out.bmp");
+    base::ClearOutputPath(target);
+    fs::current_path(dir.Path() / "later");
+    base::TOutputFile file(target);
     const std::vector<std::string> scratch = Entries(dir.Path() / "judged");
     ASSERT_EQ(scratch.size(), 1u);
     EXPECT_EQ(scratch[0].rfind(".out.bmp-", 0), 0u) << scratch[0];
