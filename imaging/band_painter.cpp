@@ -57,8 +57,7 @@ int BandCount(int height) {
 }
 
 TPiece Bands(int first, int last, int height) {
-  return {first * TBandPainter::kBandRows,
-          std::min(height, (last + 1) * TBandPainter::kBandRows)};
+  return {first * TBandPainter::kBandRows, std::min(height, (last + 1) * TBandPainter::kBandRows)};
 }
 
 }  // namespace

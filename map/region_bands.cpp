@@ -10,8 +10,7 @@ namespace umap {
 
 std::unique_ptr<TRegionPainter> TRegionPainter::Make(
     const TMapData& map, const imaging::TImageList* const (&tileSets)[4],
-    const imaging::TImageList& trees, int startX, int startY, int endX, int endY,
-    bool withTrees) {
+    const imaging::TImageList& trees, int startX, int startY, int endX, int endY, bool withTrees) {
   for (const imaging::TImageList* set : tileSets)
     if (set->Count() == 0) return nullptr;
   if (withTrees && trees.Count() == 0) return nullptr;
@@ -28,8 +27,8 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
     for (int x = startX + 1; x <= endX + 1; ++x) {
       const TMapTile& cell = map.Tile(x, y);
       // The reader keeps TileSet within 0 ... 3 and TileIndex within 0 ... 255.
-      const std::size_t key = static_cast<std::size_t>(cell.TileSet) * 256 +
-                              static_cast<std::size_t>(cell.TileIndex);
+      const std::size_t key =
+          static_cast<std::size_t>(cell.TileSet) * 256 + static_cast<std::size_t>(cell.TileIndex);
       const std::uint8_t*& pixels = tiles[key];
       if (!pixels) {
         const imaging::TBitmap& tile = tileSets[cell.TileSet]->Image(cell.TileIndex);
@@ -45,7 +44,6 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   if (!withTrees) return painter;
   // The trees in the order of the tree pass: rows top to bottom, each left
   // to right; each clipped as the canvas clips a draw.
-  std::vector<std::pair<int, int>> bandsOf;  // first and last band of each draw
   const int width = p.Width(), height = p.Height();
   for (int y = startY + 1; y <= endY + 1; ++y) {
     for (int x = startX + 1; x <= endX + 1; ++x) {
@@ -59,28 +57,25 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
       const std::int64_t x1 = std::min<std::int64_t>(sprite.Spans.Width, width - sx);
       const std::int64_t y1 = std::min<std::int64_t>(sprite.View.Height, height - sy);
       if (x1 <= x0 || y1 <= y0) continue;
-      const imaging::TRect area{static_cast<int>(sx + x0), static_cast<int>(sy + y0),
-                                static_cast<int>(sx + x1), static_cast<int>(sy + y1)};
-      p.FDraws.push_back({area, static_cast<int>(x0), static_cast<int>(y0), &sprite});
-      bandsOf.emplace_back(area.Top / kBandRows, (area.Bottom - 1) / kBandRows);
+      auto narrow = [](std::int64_t v) { return static_cast<std::int16_t>(v); };
+      p.FDraws.push_back({narrow(sx + x0), narrow(sy + y0), narrow(sx + x1), narrow(sy + y1),
+                          narrow(x0), narrow(y0), static_cast<std::uint16_t>(e.ImageIndex)});
     }
   }
   // Filed under every band each touches, keeping their order within a band.
-  std::vector<std::uint32_t> counts(static_cast<std::size_t>(p.FRows) + 1, 0);
-  for (const auto& [first, last] : bandsOf)
-    for (int b = first; b <= last; ++b) ++counts[static_cast<std::size_t>(b) + 1];
-  for (std::size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
-  p.FBandFirst = counts;
-  std::vector<TTreeDraw> filed(counts.back());
-  for (std::size_t i = 0; i < bandsOf.size(); ++i)
-    for (int b = bandsOf[i].first; b <= bandsOf[i].second; ++b)
-      filed[counts[static_cast<std::size_t>(b)]++] = p.FDraws[i];
-  p.FDraws = std::move(filed);
+  std::vector<std::uint32_t>& first = p.FBandFirst;
+  for (const TTreeDraw& d : p.FDraws)
+    for (int b = FirstBand(d); b <= LastBand(d); ++b) ++first[static_cast<std::size_t>(b) + 1];
+  for (std::size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+  p.FFiled.resize(first.back());
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  for (std::size_t i = 0; i < p.FDraws.size(); ++i)
+    for (int b = FirstBand(p.FDraws[i]); b <= LastBand(p.FDraws[i]); ++b)
+      p.FFiled[next[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
   return painter;
 }
 
-const TRegionPainter::TSprite& TRegionPainter::Sprite(const imaging::TImageList& trees,
-                                                      int image) {
+const TRegionPainter::TSprite& TRegionPainter::Sprite(const imaging::TImageList& trees, int image) {
   const imaging::TBitmap& bitmap = trees.Image(image);
   const auto index = static_cast<std::size_t>(image);
   if (FSprites.size() <= index) FSprites.resize(index + 1);
@@ -116,9 +111,10 @@ void TRegionPainter::PaintRows(const imaging::TRowWindow& window) const {
     const imaging::TRowWindow rows{window.Row(bottom - 1), window.RowSize, top, bottom};
     for (std::uint32_t i = FBandFirst[static_cast<std::size_t>(band)];
          i < FBandFirst[static_cast<std::size_t>(band) + 1]; ++i) {
-      const TTreeDraw& d = FDraws[i];
-      imaging::DrawSpriteSpans(rows, d.Area, d.Sprite->View, d.Sprite->Spans, d.SourceX,
-                               d.SourceY);
+      const TTreeDraw& d = FDraws[FFiled[i]];
+      const TSprite& sprite = *FSprites[d.Sprite];
+      imaging::DrawSpriteSpans(rows, imaging::TRect{d.Left, d.Top, d.Right, d.Bottom}, sprite.View,
+                               sprite.Spans, d.SourceX, d.SourceY);
     }
   }
 }

@@ -50,13 +50,17 @@ class TRegionPainter : public imaging::TBandPainter {
     imaging::TPixelView View;
     imaging::TSpriteSpans Spans;  // without its black pixels
   };
+  // One tree, 16 bytes: a picture is at most 3504 pixels a side, and the
+  // largest has tens of thousands of trees.
   struct TTreeDraw {
-    imaging::TRect Area;  // clipped to the picture
-    int SourceX, SourceY;
-    const TSprite* Sprite;
+    std::int16_t Left, Top, Right, Bottom;  // the area, clipped to the picture
+    std::int16_t SourceX, SourceY;
+    std::uint16_t Sprite;  // index into FSprites
   };
 
   const TSprite& Sprite(const imaging::TImageList& trees, int image);
+  static int FirstBand(const TTreeDraw& d) { return d.Top / kBandRows; }
+  static int LastBand(const TTreeDraw& d) { return (d.Bottom - 1) / kBandRows; }
   void PaintTiles(const imaging::TRowWindow& window, int y) const;
 
   int FColumns = 0, FRows = 0;
@@ -64,9 +68,11 @@ class TRegionPainter : public imaging::TBandPainter {
   // 48 bytes each, stored bottom-up as a bitmap holds them.
   std::vector<const std::uint8_t*> FTiles;
   std::vector<std::unique_ptr<TSprite>> FSprites;  // by sprite image, once used
-  // The trees of band b: FDraws[FBandFirst[b]] ... FDraws[FBandFirst[b + 1] - 1].
-  std::vector<std::uint32_t> FBandFirst;
+  // The trees in drawing order; those of band b are FDraws[FFiled[i]] for i
+  // from FBandFirst[b] to FBandFirst[b + 1] - 1.
   std::vector<TTreeDraw> FDraws;
+  std::vector<std::uint32_t> FBandFirst;
+  std::vector<std::uint32_t> FFiled;
 };
 
 }  // namespace umap
