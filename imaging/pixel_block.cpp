@@ -9,8 +9,8 @@ namespace imaging {
 
 TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
   if (size == 0) return;
-  // Only a block of a megabyte or more asks what a huge page is: a small run
-  // never needs to know.
+  // A block under a megabyte comes from the arena in use, whatever a huge
+  // page's size.
   if (size >= (std::size_t{1} << 20) && size >= base::HugePageSize()) {
     FData = static_cast<std::uint8_t*>(base::MapHugePages(size));
     if (FData) return;

@@ -19,9 +19,4 @@ void* MapHugePages(std::size_t size) noexcept;
 // Unmaps a block of that size from MapHugePages.
 void UnmapHugePages(void* block, std::size_t size) noexcept;
 
-// size in ordinary pages, zeroed, on a boundary of 4096 bytes at least;
-// nullptr when the system has no memory to map. Asks the system nothing
-// else: a small run starts on these without learning the huge page's size.
-void* MapPages(std::size_t size) noexcept;
-
 }  // namespace base

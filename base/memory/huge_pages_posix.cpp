@@ -98,12 +98,6 @@ void* MapHugePages(std::size_t size) noexcept {
   return aligned;
 }
 
-void* MapPages(std::size_t size) noexcept {
-  void* mapping = ::mmap(nullptr, size == 0 ? 1 : size, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return mapping == MAP_FAILED ? nullptr : mapping;
-}
-
 void UnmapHugePages(void* block, std::size_t size) noexcept {
   if (block) ::munmap(block, Rounded(size == 0 ? 1 : size));
 }

@@ -38,10 +38,6 @@ void* MapHugePages(std::size_t size) noexcept {
   return ::VirtualAlloc(nullptr, length, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void* MapPages(std::size_t size) noexcept {
-  return ::VirtualAlloc(nullptr, size == 0 ? 1 : size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
 void UnmapHugePages(void* block, std::size_t /*size*/) noexcept {
   if (block) ::VirtualFree(block, 0, MEM_RELEASE);
 }

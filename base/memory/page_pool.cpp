@@ -66,15 +66,9 @@ std::size_t HeaderGrains(std::size_t grains) {
   return GrainsOf(sizeof(TExtent) + words * sizeof(std::uint64_t));
 }
 
-// The first mapping is small and of ordinary pages: a small run (a 3 x 3
-// map, the minimap) fits in it and neither maps nor zeroes a huge page, nor
-// asks the system how large one is. A run that outgrows it, one that draws
-// a large picture, goes on in huge pages.
-constexpr std::size_t kFirstExtentBytes = std::size_t{1} << 20;
-
-TExtent* NewExtent(bool first) {
-  const std::size_t bytes = first ? kFirstExtentBytes : ExtentBytes();
-  void* mapping = first ? MapPages(bytes) : MapHugePages(bytes);
+TExtent* NewExtent() {
+  const std::size_t bytes = ExtentBytes();
+  void* mapping = MapHugePages(bytes);
   if (!mapping) return nullptr;
   auto* extent = static_cast<TExtent*>(mapping);
   extent->Next = nullptr;
@@ -98,47 +92,15 @@ std::uint8_t* GrainAddress(TExtent& e, std::size_t g) {
   return reinterpret_cast<std::uint8_t*>(&e) + g * kSpanGrain;
 }
 
-bool Fits(std::size_t grains, std::size_t extentBytes) {
-  const std::size_t perExtent = extentBytes / kSpanGrain;
-  return grains <= perExtent - HeaderGrains(perExtent);
-}
-
 bool Dedicated(std::size_t grains) {
-  return !Fits(grains, ExtentBytes());
-}
-
-// Cuts grains from the extents there are, or from a new one of the kind
-// given; nullptr when neither has room. Under the lock.
-void* CutLocked(std::size_t grains, bool newFirst, bool newHuge) {
-  TExtent** link = &gExtents;
-  for (; *link; link = &(*link)->Next) {
-    if (const std::size_t first = FindFree(**link, grains)) {
-      Mark(**link, first, grains, true);
-      gInUse += grains * kSpanGrain;
-      return GrainAddress(**link, first);
-    }
-  }
-  const bool first = gExtents == nullptr && newFirst && Fits(grains, kFirstExtentBytes);
-  if (!first && !newHuge) return nullptr;
-  TExtent* extent = NewExtent(first);
-  if (!extent) return nullptr;
-  *link = extent;
-  const std::size_t at = FindFree(*extent, grains);
-  Mark(*extent, at, grains, true);
-  gInUse += grains * kSpanGrain;
-  return GrainAddress(*extent, at);
+  const std::size_t perExtent = ExtentBytes() / kSpanGrain;
+  return grains > perExtent - HeaderGrains(perExtent);
 }
 
 }  // namespace
 
 void* TakeSpan(std::size_t bytes) noexcept {
   const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
-  {
-    // What the extents there are, or the first small one, can give, without
-    // asking what a huge page is.
-    const std::lock_guard<TSpinLock> lock(gLock);
-    if (void* span = CutLocked(grains, true, false)) return span;
-  }
   if (Dedicated(grains)) {
     if (grains > SIZE_MAX / kSpanGrain) return nullptr;
     void* span = MapHugePages(grains * kSpanGrain);
@@ -149,27 +111,42 @@ void* TakeSpan(std::size_t bytes) noexcept {
     return span;
   }
   const std::lock_guard<TSpinLock> lock(gLock);
-  return CutLocked(grains, false, true);
+  TExtent** link = &gExtents;
+  for (; *link; link = &(*link)->Next) {
+    if (const std::size_t first = FindFree(**link, grains)) {
+      Mark(**link, first, grains, true);
+      gInUse += grains * kSpanGrain;
+      return GrainAddress(**link, first);
+    }
+  }
+  TExtent* extent = NewExtent();
+  if (!extent) return nullptr;
+  *link = extent;
+  const std::size_t first = FindFree(*extent, grains);
+  Mark(*extent, first, grains, true);
+  gInUse += grains * kSpanGrain;
+  return GrainAddress(*extent, first);
 }
 
 void GiveBackSpan(void* span, std::size_t bytes) noexcept {
   if (!span) return;
   const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
-  const auto address = reinterpret_cast<std::uintptr_t>(span);
-  {
+  if (Dedicated(grains)) {
+    UnmapHugePages(span, grains * kSpanGrain);
     const std::lock_guard<TSpinLock> lock(gLock);
-    for (TExtent* e = gExtents; e; e = e->Next) {
-      const auto start = reinterpret_cast<std::uintptr_t>(e);
-      if (address > start && address < start + e->Grains * kSpanGrain) {
-        Mark(*e, (address - start) / kSpanGrain, grains, false);
-        gInUse -= grains * kSpanGrain;
-        return;
-      }
-    }
     gInUse -= grains * kSpanGrain;
+    return;
   }
-  // In no extent: a span of its own.
-  UnmapHugePages(span, grains * kSpanGrain);
+  const auto address = reinterpret_cast<std::uintptr_t>(span);
+  const std::lock_guard<TSpinLock> lock(gLock);
+  for (TExtent* e = gExtents; e; e = e->Next) {
+    const auto start = reinterpret_cast<std::uintptr_t>(e);
+    if (address > start && address < start + e->Grains * kSpanGrain) {
+      Mark(*e, (address - start) / kSpanGrain, grains, false);
+      gInUse -= grains * kSpanGrain;
+      return;
+    }
+  }
 }
 
 std::size_t SpanBytesInUse() noexcept {
