@@ -41,6 +41,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 rounds="${1:-41}"
 need_programs kelvane sorbenil write_floor
+need /usr/bin/time time
 
 random_map="$BENCH_DIR/random220.map"
 every_tree_map="$BENCH_DIR/everytree220.map"
@@ -77,14 +78,26 @@ floor_out = os.path.join(bench, "floor.bmp")
 picture_bytes = 54 + 3504 * 3504 * 3
 
 def run(argv):
-    """Wall time in seconds and peak resident memory in KB of one run."""
+    """Wall time in seconds of one run."""
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ)
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed" % " ".join(argv))
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+def peak_kb(argv):
+    """Peak resident memory in KB of one run, as /usr/bin/time reports it:
+    a child spawned from here starts out counting this script's own pages."""
+    report = os.path.join(bench, "peak.txt")
+    argv = ["/usr/bin/time", "-f", "%M", "-o", report] + argv
+    pid = os.posix_spawn(argv[0], argv, os.environ)
+    _, status = os.waitpid(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed" % " ".join(argv))
+    with open(report) as f:
+        return int(f.read().split()[-1])
 
 floor_cmd = [floor, floor_out, str(picture_bytes)]
 true_cmd = ["/bin/true"]
@@ -111,11 +124,13 @@ for _ in range(rounds):
     for k in order:
         _, cmd, _, ref, _ = rows[k]
         if rng.random() < 0.5:
-            (t, peak), (r, _) = run(cmd), run(ref)
+            t, r = run(cmd), run(ref)
         else:
-            (r, _), (t, peak) = run(ref), run(cmd)
+            r, t = run(ref), run(cmd)
         ratios[k].append(t / r)
-        peaks[k] = max(peaks[k], peak)
+# Peaks apart from the timed runs, the largest of a few.
+for k, (_, cmd, _, _, _) in enumerate(rows):
+    peaks[k] = max(peak_kb(cmd) for _ in range(3))
 
 failed = False
 print("| run | reference | median ratio | quartiles | target | |")
@@ -130,8 +145,8 @@ for k, (label, _, ref_label, _, target) in enumerate(rows):
 peak = max(peaks)
 ok = peak <= 16 * 1024
 failed |= not ok
-print("| peak resident memory of these runs | | %.1f MB | | at most 16 MB | %s |" % (
-    peak / 1024, "PASS" if ok else "FAIL"))
+print("| peak resident memory of these runs | | %.1f MB (%s) | | at most 16 MB | %s |" % (
+    peak / 1024, ", ".join("%.1f" % (p / 1024) for p in peaks), "PASS" if ok else "FAIL"))
 sys.exit(1 if failed else 0)
 PY
 

@@ -53,29 +53,29 @@ bool IndexedBlock(std::span<const std::uint8_t> block, std::uint32_t& count,
   return false;
 }
 
-// Appends the documents of a block as the index places them, after checking
-// that the places fit the block: ascending, each after the length field that
-// its neighbour's end leaves room for. The first and last length fields are
-// read to catch an index of another build. False, with nothing appended,
-// when they do not fit.
+// Appends the documents of a block as the index places them, checking that
+// the places fit the block: ascending, each after the length field that its
+// neighbour's end leaves room for. The first and last length fields are read
+// to catch an index of another build. When they do not fit, the list is
+// emptied again and the result is false.
 bool AddIndexed(std::span<const std::uint8_t> data, std::uint32_t count,
                 const std::uint8_t* offsets, TImageList& list) {
   if (count != base::GetLE32(data.data() + 2)) return false;
-  std::size_t expected = kHeaderSize + 4;
+  if (count == 0) return data.size() == kHeaderSize;
+  std::size_t at = base::GetLE32(offsets);
+  if (at != kHeaderSize + 4) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t at = base::GetLE32(offsets + 4 * i);
     const std::size_t next = i + 1 < count ? base::GetLE32(offsets + 4 * (i + 1)) : data.size() + 4;
-    if (at != expected || next < at + 4 || next > data.size() + 4) return false;
-    if ((i == 0 || i + 1 == count) && base::GetLE32(data.data() + at - 4) != next - 4 - at)
+    const bool fits =
+        next >= at + 4 && next <= data.size() + 4 &&
+        ((i != 0 && i + 1 != count) || base::GetLE32(data.data() + at - 4) == next - 4 - at);
+    if (!fits) {
+      list.Clear();
       return false;
-    expected = next;
-  }
-  if (count == 0 && data.size() != kHeaderSize) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t at = base::GetLE32(offsets + 4 * i);
-    const std::size_t next = i + 1 < count ? base::GetLE32(offsets + 4 * (i + 1)) : data.size() + 4;
+    }
     list.AddStored(
         std::string_view(reinterpret_cast<const char*>(data.data() + at), next - 4 - at));
+    at = next;
   }
   return true;
 }
