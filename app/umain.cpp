@@ -5,6 +5,7 @@
 #include "assets/form_stream.h"
 #include "base/process/standard_descriptors.h"
 #include "base/rtl/resources.h"
+#include "imaging/formats/image_list_data.h"
 #include "imaging/image_list.h"
 #include "widgets/application.h"
 #include "widgets/timer.h"
@@ -17,6 +18,9 @@ TRun gRun = nullptr;
 // Unit initialisation: the form stream is registered before any form exists.
 [[maybe_unused]] const bool gRegistered = [] {
   base::RegisterResource("TfrmKelvane", "FORMDATA", EmbeddedFormStream());
+  // Where each stored image lies, so that the form's image lists take their
+  // documents without walking every record of the stream.
+  imaging::RegisterStoredImageIndex(EmbeddedFormStream(), EmbeddedFormIndex());
   return true;
 }();
 

@@ -1,10 +1,9 @@
 // What writing a picture of SIZE bytes costs at the least, for the bench
 // scripts to set kelvane against: remove the file at PATH, create it anew
-// and write SIZE bytes from one buffer of 336 KB (the 32 rows of 3504
-// pixels that kelvane draws and writes at a time), the way a banded writer
-// does.
+// and write SIZE bytes from one buffer of PIECE bytes (default 1 MB, about
+// what kelvane draws and writes at a time), the way a banded writer does.
 //
-//   write_floor PATH SIZE
+//   write_floor PATH SIZE [PIECE]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,13 +12,18 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: write_floor PATH SIZE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: write_floor PATH SIZE [PIECE]\n");
     return 2;
   }
   const char* path = argv[1];
   unsigned long long left = std::strtoull(argv[2], nullptr, 10);
-  std::vector<unsigned char> buffer(32 * 10512, 0x5A);
+  const unsigned long long piece = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1u << 20;
+  if (piece == 0) {
+    std::fprintf(stderr, "write_floor: PIECE must be at least 1\n");
+    return 2;
+  }
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(piece), 0x5A);
   ::unlink(path);
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a map file and a rectangle of it, drawn as both
 // programs draw them: the minimap of a small map, and a cut rectangle of at
-// most kMaxSpan + 1 cells a side with its trees, drawn at once and recorded,
-// which must give the same bytes. Each input stays cheap; reading maps of
+// most kMaxSpan + 1 cells a side with its trees, drawn at once, recorded
+// through the canvas and painted band by band, which must give the same
+// bytes. Each input stays cheap; reading maps of
 // every size is fuzz_map_read's part.
 //
 // Input: four 16-bit little-endian signed numbers, the rectangle StartX,
@@ -54,15 +55,18 @@ void CheckMiniMap(umap::TMapData& map) {
 widgets::TRecordingDialogBackend gDialogs;
 
 // Draws the rectangle with trees, with pictures of at least threshold bytes
-// recorded, as a run does; the picture, or null for a refused rectangle.
+// recorded (painted band by band, or recorded through the canvas), as a run
+// does; the picture, or null for a refused rectangle.
 std::unique_ptr<imaging::TBitmap> DrawRegion(umap::TMapData& map, std::int32_t startX,
                                              std::int32_t startY, std::int32_t endX,
-                                             std::int32_t endY, std::size_t threshold) {
+                                             std::int32_t endY, std::size_t threshold, bool bands) {
   gDialogs.Dialogs.clear();
   widgets::ResetTermination();
   const std::size_t previous = imaging::SetRecordingThresholdForTesting(threshold);
+  const bool previousBands = umap::UseBandRendererForTesting(bands);
   map.MapBitmap.reset();
   map.RenderMap(startX, startY, endX, endY, "Y");
+  umap::UseBandRendererForTesting(previousBands);
   imaging::SetRecordingThresholdForTesting(previous);
   // A refused rectangle is reported and draws nothing.
   if (!map.MapBitmap && (gDialogs.Dialogs.size() != 1 || !widgets::TerminationRequested()))
@@ -123,13 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (startY >= 0 && endY - startY > kMaxSpan) endY = startY + kMaxSpan;
   map->InitTreeOffsets();
   const auto atOnce =
-      DrawRegion(*map, startX, startY, endX, endY, std::numeric_limits<std::size_t>::max());
-  const auto recorded = DrawRegion(*map, startX, startY, endX, endY, 0);
-  if (!atOnce != !recorded) std::abort();
+      DrawRegion(*map, startX, startY, endX, endY, std::numeric_limits<std::size_t>::max(), true);
+  const auto recorded = DrawRegion(*map, startX, startY, endX, endY, 0, false);
+  const auto painted = DrawRegion(*map, startX, startY, endX, endY, 0, true);
+  if (!atOnce != !recorded || !atOnce != !painted) std::abort();
   if (!atOnce) return 0;
   // An accepted rectangle is drawn at 16 x 16 pixels a cell.
   if (atOnce->Width() != (endX - startX + 1) * 16 || atOnce->Height() != (endY - startY + 1) * 16)
     std::abort();
   CheckSameBytes(*recorded, *atOnce);
+  CheckSameBytes(*painted, *atOnce);
   return 0;
 }

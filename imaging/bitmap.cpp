@@ -16,6 +16,10 @@ namespace {
 // saves touching every byte of it twice.
 std::size_t gRecordingThreshold = std::size_t{1} << 20;
 
+// Bands in a piece handed on from the top down: the compressor that takes
+// them works through a few rows at a time.
+constexpr int kBandsPerRowsPiece = 2;
+
 }  // namespace
 
 std::size_t SetRecordingThresholdForTesting(std::size_t bytes) {
@@ -49,10 +53,13 @@ void TBitmap::Reallocate(int width, int height) {
       rowSize > std::numeric_limits<std::size_t>::max() / 2 / static_cast<std::size_t>(height))
     throw std::bad_alloc();
   if (size > 0 && size >= gRecordingThreshold) {
-    FDrawing = std::make_unique<TDrawList>(width, height, rowSize);
+    auto drawing = std::make_unique<TDrawList>(width, height, rowSize);
+    FDrawing = drawing.get();
+    FPainter = std::move(drawing);
     FPixels.reset();
   } else {
-    FDrawing.reset();
+    FDrawing = nullptr;
+    FPainter.reset();
     if (FPixels && FPixels.use_count() == 1 && size <= FPixels->Size()) {
       // Reused block: the padding bytes must be zero again.
       if (size > 0) std::memset(FPixels->Data(), 0, size);
@@ -68,13 +75,34 @@ void TBitmap::Reallocate(int width, int height) {
   ClearMask();
 }
 
+bool PictureRecorded(int width, int height) {
+  const std::size_t rowSize =
+      (static_cast<std::size_t>(width > 0 ? width : 0) * 3 + 3) & ~std::size_t{3};
+  const std::size_t size = rowSize * static_cast<std::size_t>(height > 0 ? height : 0);
+  return size > 0 && size >= gRecordingThreshold;
+}
+
+void TBitmap::SetPainted(int width, int height, std::unique_ptr<const TBandPainter> painter) {
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  FPixels.reset();
+  FDrawing = nullptr;
+  FPainter = std::move(painter);
+  FPristine = false;
+  FWidth = width;
+  FHeight = height;
+  FRowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  ClearMask();
+}
+
 void TBitmap::Materialise() {
-  if (!FDrawing) return;
+  if (!FPainter) return;
   auto block = std::make_shared<TPixelBlock>(PixelDataSize());
-  FDrawing->PlayAll({block->Data(), FRowSize, 0, FHeight});
-  FPristine = FDrawing->Empty();
+  if (PixelDataSize() > 0) FPainter->PaintRows({block->Data(), FRowSize, 0, FHeight});
+  FPristine = FDrawing && FDrawing->Empty();
   FPixels = std::move(block);
-  FDrawing.reset();
+  FDrawing = nullptr;
+  FPainter.reset();
 }
 
 void TBitmap::RefuseRecorded() {
@@ -89,17 +117,17 @@ void TBitmap::Unshare() {
   FPixels = std::move(block);
 }
 
-void TBitmap::WritePixelData(const TDrawList::TSink& sink) const {
-  if (FDrawing) {
-    FDrawing->WriteBands(sink);
+void TBitmap::WritePixelData(const TPixelSink& sink) const {
+  if (FPainter) {
+    WritePaintedBottomUp(*FPainter, FHeight, FRowSize, sink);
   } else if (PixelDataSize() > 0) {
     sink(FPixels->Data(), PixelDataSize());
   }
 }
 
-void TBitmap::WriteRowsFromTop(const TDrawList::TRowsSink& sink) const {
-  if (FDrawing) {
-    FDrawing->WriteBandsFromTop(sink);
+void TBitmap::WriteRowsFromTop(const TRowsSink& sink) const {
+  if (FPainter) {
+    WritePaintedFromTop(*FPainter, FHeight, FRowSize, kBandsPerRowsPiece, sink);
   } else if (PixelDataSize() > 0) {
     sink(View());
   }
@@ -146,8 +174,9 @@ void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
-  if (source.FDrawing) RefuseRecorded();
-  FDrawing.reset();
+  if (source.FPainter) RefuseRecorded();
+  FDrawing = nullptr;
+  FPainter.reset();
   FPixels = source.FPixels;
   FPristine = source.FPristine;
   FWidth = source.FWidth;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/band_painter.h"
 #include "imaging/colour.h"
 #include "imaging/draw_list.h"
 #include "imaging/pixel_block.h"
@@ -30,7 +31,10 @@ enum class TTransparentMode { tmAuto, tmFixed };
 //
 // A large picture is held as its drawing instead (see draw_list.h): its
 // canvas records what it draws, and saving draws it band by band, a few
-// bands at a time. It has no block at all until Materialise turns it into
+// bands at a time. A picture may also be handed a painter of its own (see
+// band_painter.h), which draws its bands straight from what it was made of;
+// such a picture counts as recorded, and its canvas draws nothing until it
+// is turned into pixels. It has no block at all until Materialise turns it into
 // pixels, which is the one step that does, and which a caller takes on
 // purpose: on a picture of the largest map it draws and holds 36 MB.
 //
@@ -75,7 +79,10 @@ class TBitmap {
   std::size_t PixelDataSize() const { return FRowSize * static_cast<std::size_t>(FHeight); }
 
   // True while the picture is held as its drawing, without pixels.
-  bool Recorded() const { return FDrawing != nullptr; }
+  bool Recorded() const { return FPainter != nullptr; }
+  // Sizes the picture and holds it as painter's drawing from now on, with
+  // no pixels; painter must draw exactly width x height pixels.
+  void SetPainted(int width, int height, std::unique_ptr<const TBandPainter> painter);
   // Turns a recorded picture into pixels: every recorded operation drawn in
   // a block of the picture's size, which the picture then keeps and draws on
   // at once from then on. Nothing to do on a picture that has its pixels.
@@ -84,10 +91,10 @@ class TBitmap {
   const std::uint8_t* PixelData() const { return ReadableData(); }
   // The pixel data in file order, in one or more pieces; a recorded picture
   // is drawn a few bands at a time and never held whole.
-  void WritePixelData(const TDrawList::TSink& sink) const;
+  void WritePixelData(const TPixelSink& sink) const;
   // The rows from the top down, in one or more pieces of whole rows: sink
   // gets each as a view whose Row(0) is the piece's top row.
-  void WriteRowsFromTop(const TDrawList::TRowsSink& sink) const;
+  void WriteRowsFromTop(const TRowsSink& sink) const;
 
   // Row y counted from the top, 3 * Width bytes of blue-green-red.
   // Writable access counts as drawing.
@@ -118,7 +125,7 @@ class TBitmap {
 
   // True while nothing has been drawn since the picture was sized (it is all
   // zero): a black fill then has nothing to do.
-  bool Pristine() const { return FDrawing ? FDrawing->Empty() : FPristine; }
+  bool Pristine() const { return FDrawing ? FDrawing->Empty() : FPainter ? false : FPristine; }
 
   // Takes size, pixels and transparent pixels of source, which must have its
   // pixels.
@@ -128,8 +135,8 @@ class TBitmap {
   void SaveToFile(const std::string& path) const;
 
   // For the canvas: the recorded drawing of a large picture, or null when
-  // the picture is drawn at once.
-  TDrawList* Drawing() { return FDrawing.get(); }
+  // the picture is drawn at once (or painted, see SetPainted).
+  TDrawList* Drawing() { return FDrawing; }
   // The whole picture for drawing on, and the pixels as another picture's
   // source; the pixels must be there.
   TRowWindow WritableWindow() { return {WritableData(), FRowSize, 0, FHeight}; }
@@ -142,11 +149,11 @@ class TBitmap {
   }
   void Reallocate(int width, int height);
   const std::uint8_t* ReadableData() const {
-    if (FDrawing) RefuseRecorded();
+    if (FPainter) RefuseRecorded();
     return FPixels ? FPixels->Data() : nullptr;
   }
   std::uint8_t* WritableData() {
-    if (FDrawing) RefuseRecorded();
+    if (FPainter) RefuseRecorded();
     if (FPixels.use_count() > 1) Unshare();
     FPristine = false;
     return FPixels ? FPixels->Data() : nullptr;
@@ -160,7 +167,8 @@ class TBitmap {
   std::size_t FRowSize = 0;
   bool FPristine = true;
   std::shared_ptr<TPixelBlock> FPixels;
-  std::unique_ptr<TDrawList> FDrawing;
+  std::unique_ptr<const TBandPainter> FPainter;  // set while recorded
+  TDrawList* FDrawing = nullptr;                 // the painter, when the canvas records into it
   std::shared_ptr<std::vector<std::uint8_t>> FMask;
   mutable std::shared_ptr<const std::vector<TRun>> FRuns;
   std::unique_ptr<TCanvas> FCanvas;
@@ -170,5 +178,8 @@ class TBitmap {
 // than drawn at once. Tests set it to 0 or to SIZE_MAX to draw the same
 // operations both ways; the call gives the previous value.
 std::size_t SetRecordingThresholdForTesting(std::size_t bytes);
+// Whether a picture of that size is held without pixels: recorded, or
+// painted by a painter of its own.
+bool PictureRecorded(int width, int height);
 
 }  // namespace imaging

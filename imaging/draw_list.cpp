@@ -113,9 +113,8 @@ void TDrawList::PlayBand(int band, const TRowWindow& window) const {
     for (std::uint32_t i = 0; i < chunk->Count; ++i) Play(chunk->Ops[i], rows);
 }
 
-TRowWindow TDrawList::DrawPiece(int first, int last, std::uint8_t* buffer) const {
-  const int top = first * kBandRows, bottom = std::min(FHeight, (last + 1) * kBandRows);
-  const TRowWindow window{buffer, FRowSize, top, bottom};
+void TDrawList::PaintRows(const TRowWindow& window) const {
+  const int first = window.Top / kBandRows, last = (window.Bottom - 1) / kBandRows;
   for (int band = first; band <= last; ++band) {
     // What no operation covers is black, and the row padding zero.
     const int bandTop = band * kBandRows, bandBottom = std::min(FHeight, bandTop + kBandRows);
@@ -129,34 +128,6 @@ TRowWindow TDrawList::DrawPiece(int first, int last, std::uint8_t* buffer) const
                   static_cast<std::size_t>(bandBottom - bandTop) * FRowSize);
     }
     PlayBand(band, window);
-  }
-  return window;
-}
-
-void TDrawList::WriteBands(const TSink& sink) const {
-  const int bands = static_cast<int>(FBands.size());
-  if (bands == 0 || FRowSize == 0) return;
-  // Not zeroed: each band clears what its operations leave undrawn. In an
-  // arena of its own, which gives its memory back once the picture is out.
-  base::TArena bufferMemory;
-  const base::TArenaPtr<std::uint8_t[]> buffer(static_cast<std::uint8_t*>(
-      bufferMemory.Allocate(static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize)));
-  // The file stores rows bottom-up: the last bands go first.
-  for (int last = bands - 1; last >= 0; last -= kBandsPerPiece) {
-    const TRowWindow window = DrawPiece(std::max(0, last - kBandsPerPiece + 1), last, buffer.get());
-    sink(buffer.get(), static_cast<std::size_t>(window.Bottom - window.Top) * FRowSize);
-  }
-}
-
-void TDrawList::WriteBandsFromTop(const TRowsSink& sink) const {
-  const int bands = static_cast<int>(FBands.size());
-  if (bands == 0 || FRowSize == 0) return;
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
-      static_cast<std::size_t>(kBandsPerPiece * kBandRows) * FRowSize);
-  for (int first = 0; first < bands; first += kBandsPerPiece) {
-    const TRowWindow window =
-        DrawPiece(first, std::min(bands - 1, first + kBandsPerPiece - 1), buffer.get());
-    sink({buffer.get(), FRowSize, window.Bottom - window.Top});
   }
 }
 

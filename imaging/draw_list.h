@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/memory/arena.h"
+#include "imaging/band_painter.h"
 #include "imaging/pixel_block.h"
 #include "imaging/raster.h"
 
@@ -31,14 +32,13 @@ struct TSharedImage {
 // that stays in the cache. Playing the operations of a band in recording
 // order, clipped to the band, gives the band's rows exactly as drawing them
 // all at once on the whole picture would.
-class TDrawList {
+class TDrawList : public TBandPainter {
  public:
-  static constexpr int kBandRows = 16;
-  // Bands drawn into the buffer before it is handed on.
-  static constexpr int kBandsPerPiece = 2;
+  using TSink = TPixelSink;
+  using TRowsSink = imaging::TRowsSink;
 
   TDrawList(int width, int height, std::size_t rowSize);
-  ~TDrawList();
+  ~TDrawList() override;
   TDrawList(const TDrawList&) = delete;
   TDrawList& operator=(const TDrawList&) = delete;
 
@@ -53,14 +53,9 @@ class TDrawList {
   // Draws the whole picture on a window of all its rows.
   void PlayAll(const TRowWindow& picture) const;
 
-  // The pixel data in file order, bottom row first, in pieces of whole bands
-  // each handed to sink as soon as it is drawn.
-  using TSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-  void WriteBands(const TSink& sink) const;
-  // The same pieces from the top piece down, for formats that store rows
-  // top-down: sink gets each piece's rows as a view, Row(0) its top row.
-  using TRowsSink = std::function<void(const TPixelView& rows)>;
-  void WriteBandsFromTop(const TRowsSink& sink) const;
+  // Draws the bands of window, a window of just their rows: what no
+  // operation covers is black, and the row padding zero.
+  void PaintRows(const TRowWindow& window) const override;
 
  private:
   enum class TKind : std::uint8_t { Fill, Copy, Sprite };
@@ -94,8 +89,6 @@ class TDrawList {
   std::uint32_t SourceIndex(const TBitmap& image, bool sprite, TColor key);
   void Play(const TOp& op, const TRowWindow& window) const;
   void PlayBand(int band, const TRowWindow& window) const;
-  // Draws bands first ... last into buffer, a window of just their rows.
-  TRowWindow DrawPiece(int first, int last, std::uint8_t* buffer) const;
 
   int FWidth, FHeight;
   std::size_t FRowSize;

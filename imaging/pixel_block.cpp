@@ -1,17 +1,27 @@
 #include "imaging/pixel_block.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "base/memory/huge_pages.h"
+#include "base/memory/page_pool.h"
 
 namespace imaging {
 
 TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
   if (size == 0) return;
-  if (size >= base::HugePageSize()) {
-    FData = static_cast<std::uint8_t*>(base::MapHugePages(size));
-    if (FData) return;
+  // A block under a megabyte comes from the arena in use, whatever a huge
+  // page's size.
+  if (size >= (std::size_t{1} << 20) && size >= base::HugePageSize()) {
+    // From the pool that the arenas share, which counts it with theirs: a
+    // span of this size is a mapping of its own, zero when fresh, but a span
+    // cut again is not.
+    FData = static_cast<std::uint8_t*>(base::TakeSpan(size));
+    if (FData) {
+      std::memset(FData, 0, size);
+      return;
+    }
   }
   FAllocated = std::make_unique<std::uint8_t[]>(size);
   FData = FAllocated.get();
@@ -37,7 +47,7 @@ TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
 }
 
 void TPixelBlock::Release() noexcept {
-  if (FData && !FAllocated) base::UnmapHugePages(FData, FSize);
+  if (FData && !FAllocated) base::GiveBackSpan(FData, FSize);
   FAllocated.reset();
   FData = nullptr;
   FSize = 0;

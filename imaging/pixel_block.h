@@ -6,10 +6,12 @@
 
 namespace imaging {
 
-// A zero-filled block of memory for pixels. Blocks of a huge page or more
-// are mapped in huge pages where the system offers them: a full-size picture
-// then takes a few dozen page faults instead of thousands. Smaller ones come
-// from operator new, and so from the arena in use.
+// A zero-filled block of memory for pixels. Blocks of a megabyte and a huge
+// page or more are spans of the pool under the arenas (page_pool.h), which
+// counts them with the arenas' memory, mapped in huge pages where the system
+// offers them: a full-size picture then takes a few dozen page faults
+// instead of thousands. Smaller ones come from operator new, and so from the
+// arena in use.
 class TPixelBlock {
  public:
   TPixelBlock() = default;

@@ -1,4 +1,7 @@
 // RenderMiniMap and SaveMiniMap: the whole map at one pixel a cell.
+#include <array>
+#include <cstdint>
+
 #include "imaging/canvas.h"
 #include "imaging/formats/picture_file.h"
 #include "map/form_images.h"
@@ -24,10 +27,48 @@ void TMapData::RenderMiniMap() {
   // Deliberately one column and one row short: the last column and row of a
   // map are never drawn, in the minimap as in the region picture, so pixel
   // (p, q) is the cell that the region picture calls column p, row q.
+  if (palette.Count() == 0 || MiniMapBitmap->Recorded()) {
+    // The canvas's way, a 1 x 1 copy a cell: for a list without images
+    // (which copies nothing) and a picture held without pixels.
+    for (int y = 1; y <= MapHeight - 1; ++y) {
+      for (int x = 1; x <= MapWidth - 1; ++x) {
+        palette.GetBitmap(Tile(x, y).TileIndex, scratch);
+        CopyMiniMapPixel(x - 1, y - 1, scratch);
+      }
+    }
+    return;
+  }
+  // Each cell's palette entry written straight into its row: the entry's
+  // one pixel, read from the list the first time the entry is used, is what
+  // the copy of that image would put there.
+  struct TEntry {
+    std::uint8_t Bgr[3];
+    bool Read = false;
+  };
+  std::array<TEntry, 256> entries{};
   for (int y = 1; y <= MapHeight - 1; ++y) {
-    for (int x = 1; x <= MapWidth - 1; ++x) {
-      palette.GetBitmap(Tile(x, y).TileIndex, scratch);
-      CopyMiniMapPixel(x - 1, y - 1, scratch);
+    std::uint8_t* row = MiniMapBitmap->ScanLine(y - 1);
+    for (int x = 1; x <= MapWidth - 1; ++x, row += 3) {
+      const std::int32_t index = Tile(x, y).TileIndex;
+      if (index < 0 || index > 255) {
+        palette.Image(index);  // raises the list's index error
+        continue;
+      }
+      TEntry& entry = entries[static_cast<std::size_t>(index)];
+      if (!entry.Read) {
+        const imaging::TBitmap& image = palette.Image(index);
+        if (image.Width() < 1 || image.Height() < 1) {
+          // Nothing to copy: the pixel keeps what it has.
+          palette.GetBitmap(index, scratch);
+          CopyMiniMapPixel(x - 1, y - 1, scratch);
+          continue;
+        }
+        const std::uint8_t* pixel = image.ScanLine(0);
+        entry = {{pixel[0], pixel[1], pixel[2]}, true};
+      }
+      row[0] = entry.Bgr[0];
+      row[1] = entry.Bgr[1];
+      row[2] = entry.Bgr[2];
     }
   }
 }

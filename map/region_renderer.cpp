@@ -3,6 +3,7 @@
 #include "imaging/canvas.h"
 #include "imaging/formats/picture_file.h"
 #include "map/form_images.h"
+#include "map/region_bands.h"
 #include "map/umap.h"
 #include "map/usage_texts.h"
 #include "widgets/dialogs.h"
@@ -42,7 +43,31 @@ bool ShowTreesRequested(const std::string& showTrees) {
   return base::AsciiUpperCase(showTrees) == "Y";
 }
 
+bool gBandRenderer = true;
+
 }  // namespace
+
+bool UseBandRendererForTesting(bool use) {
+  const bool previous = gBandRenderer;
+  gBandRenderer = use;
+  return previous;
+}
+
+bool TMapData::PaintRegion(int StartX, int StartY, int EndX, int EndY, bool withTrees) {
+  const int width = (EndX - StartX + 1) * kCellPixels, height = (EndY - StartY + 1) * kCellPixels;
+  // A picture small enough to be drawn at once is drawn through the canvas;
+  // a large one is painted band by band as it is written, straight from its
+  // cells, which gives the same bytes without recording a drawing.
+  if (!gBandRenderer || !imaging::PictureRecorded(width, height)) return false;
+  const imaging::TImageList* const sets[4] = {&TileSetImages(0), &TileSetImages(1),
+                                              &TileSetImages(2), &TileSetImages(3)};
+  auto painter =
+      TRegionPainter::Make(*this, sets, TreeImages(), StartX, StartY, EndX, EndY, withTrees);
+  if (!painter) return false;
+  MapBitmap = std::make_unique<imaging::TBitmap>();
+  MapBitmap->SetPainted(width, height, std::move(painter));
+  return true;
+}
 
 void TMapData::CopyMapTile(int x, int y, imaging::TBitmap& source) {
   MapBitmap->Canvas().CopyRect(imaging::Rect(x, y, x + kCellPixels, y + kCellPixels),
@@ -72,6 +97,8 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
     widgets::RequestTermination();
     return;
   }
+  const bool withTrees = ShowTreesRequested(ShowTrees);
+  if (PaintRegion(StartX, StartY, EndX, EndY, withTrees)) return;
   // The two working bitmaps live for this call only: the tile pass copies
   // each tile into one, the tree pass each sprite into the other.
   imaging::TBitmap tile;
@@ -85,7 +112,7 @@ void TMapData::RenderMap(std::int32_t StartX, std::int32_t StartY, std::int32_t 
   canvas.FillRect(imaging::Rect(0, 0, MapBitmap->Width(), MapBitmap->Height()));
 
   TilePass(StartX, StartY, EndX, EndY, tile);
-  if (ShowTreesRequested(ShowTrees)) TreePass(StartX, StartY, EndX, EndY, sprite);
+  if (withTrees) TreePass(StartX, StartY, EndX, EndY, sprite);
 }
 
 void TMapData::SaveMap(const std::string& path) {

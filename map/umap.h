@@ -81,7 +81,15 @@ class TMapData {
   void CopyMiniMapPixel(int x, int y, imaging::TBitmap& source);
   void TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& tile);
   void TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& sprite);
+  // Makes MapBitmap a picture painted band by band (see region_bands.h)
+  // where that is how it is drawn; false when the canvas draws it.
+  bool PaintRegion(int StartX, int StartY, int EndX, int EndY, bool withTrees);
 };
+
+// Whether RenderMap paints large pictures band by band (the default) or
+// draws them through the canvas as small ones are; tests draw both ways.
+// Gives the previous setting.
+bool UseBandRendererForTesting(bool use);
 
 // Draws sprite on target at (x, y), leaving out its transparent pixels and
 // those of exactly colour.

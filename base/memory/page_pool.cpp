@@ -45,6 +45,12 @@ class TSpinLock {
 constinit TSpinLock gLock;
 constinit TExtent* gExtents = nullptr;  // oldest first: spans are cut low
 constinit std::size_t gInUse = 0;
+constinit std::size_t gPeak = 0;  // the most gInUse has been since the last reset
+
+void Count(std::size_t bytes) {
+  gInUse += bytes;
+  gPeak = std::max(gPeak, gInUse);
+}
 
 std::size_t GrainsOf(std::size_t bytes) {
   return bytes / kSpanGrain + (bytes % kSpanGrain != 0);
@@ -106,7 +112,7 @@ void* TakeSpan(std::size_t bytes) noexcept {
     void* span = MapHugePages(grains * kSpanGrain);
     if (span) {
       const std::lock_guard<TSpinLock> lock(gLock);
-      gInUse += grains * kSpanGrain;
+      Count(grains * kSpanGrain);
     }
     return span;
   }
@@ -115,7 +121,7 @@ void* TakeSpan(std::size_t bytes) noexcept {
   for (; *link; link = &(*link)->Next) {
     if (const std::size_t first = FindFree(**link, grains)) {
       Mark(**link, first, grains, true);
-      gInUse += grains * kSpanGrain;
+      Count(grains * kSpanGrain);
       return GrainAddress(**link, first);
     }
   }
@@ -124,7 +130,7 @@ void* TakeSpan(std::size_t bytes) noexcept {
   *link = extent;
   const std::size_t first = FindFree(*extent, grains);
   Mark(*extent, first, grains, true);
-  gInUse += grains * kSpanGrain;
+  Count(grains * kSpanGrain);
   return GrainAddress(*extent, first);
 }
 
@@ -147,6 +153,16 @@ void GiveBackSpan(void* span, std::size_t bytes) noexcept {
       return;
     }
   }
+}
+
+std::size_t PeakSpanBytes() noexcept {
+  const std::lock_guard<TSpinLock> lock(gLock);
+  return gPeak;
+}
+
+void ResetPeakSpanBytes() noexcept {
+  const std::lock_guard<TSpinLock> lock(gLock);
+  gPeak = gInUse;
 }
 
 std::size_t SpanBytesInUse() noexcept {

@@ -21,5 +21,9 @@ void GiveBackSpan(void* span, std::size_t bytes) noexcept;
 
 // The bytes of the spans handed out and not given back, rounded to grains.
 std::size_t SpanBytesInUse() noexcept;
+// The most SpanBytesInUse has been since the last reset (or the start), and
+// the reset, which starts it again from what is in use now.
+std::size_t PeakSpanBytes() noexcept;
+void ResetPeakSpanBytes() noexcept;
 
 }  // namespace base

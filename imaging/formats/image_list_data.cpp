@@ -22,7 +22,103 @@ int NominalSide(std::uint32_t v, const char* which) {
   return static_cast<int>(v);
 }
 
+// The registered index and the stream it describes.
+std::span<const std::uint8_t> gIndexedStream;
+std::span<const std::uint8_t> gIndex;
+
+// The index's entry for block, a span of the indexed stream: its image
+// count and where its document offsets start in the index; false when the
+// index has none, or one that does not fit the block.
+bool IndexedBlock(std::span<const std::uint8_t> block, std::uint32_t& count,
+                  const std::uint8_t*& offsets) {
+  if (gIndex.size() < 6 || block.data() < gIndexedStream.data() ||
+      block.data() + block.size() > gIndexedStream.data() + gIndexedStream.size())
+    return false;
+  const auto at = static_cast<std::size_t>(block.data() - gIndexedStream.data());
+  const std::uint8_t* p = gIndex.data() + 6;
+  const std::uint8_t* const end = gIndex.data() + gIndex.size();
+  for (std::uint32_t b = 0, blocks = base::GetLE32(gIndex.data() + 2); b < blocks; ++b) {
+    if (end - p < 12) return false;
+    const std::uint32_t offset = base::GetLE32(p), size = base::GetLE32(p + 4);
+    const std::uint32_t n = base::GetLE32(p + 8);
+    p += 12;
+    if (static_cast<std::size_t>(end - p) / 4 < n) return false;
+    if (offset == at && size == block.size()) {
+      count = n;
+      offsets = p;
+      return true;
+    }
+    p += 4 * static_cast<std::size_t>(n);
+  }
+  return false;
+}
+
+// Appends the documents of a block as the index places them, checking that
+// the places fit the block: ascending, each after the length field that its
+// neighbour's end leaves room for. The first and last length fields are read
+// to catch an index of another build. When they do not fit, the list is
+// emptied again and the result is false.
+bool AddIndexed(std::span<const std::uint8_t> data, std::uint32_t count,
+                const std::uint8_t* offsets, TImageList& list) {
+  if (count != base::GetLE32(data.data() + 2)) return false;
+  if (count == 0) return data.size() == kHeaderSize;
+  std::size_t at = base::GetLE32(offsets);
+  if (at != kHeaderSize + 4) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t next = i + 1 < count ? base::GetLE32(offsets + 4 * (i + 1)) : data.size() + 4;
+    const bool fits =
+        next >= at + 4 && next <= data.size() + 4 &&
+        ((i != 0 && i + 1 != count) || base::GetLE32(data.data() + at - 4) == next - 4 - at);
+    if (!fits) {
+      list.Clear();
+      return false;
+    }
+    list.AddStored(
+        std::string_view(reinterpret_cast<const char*>(data.data() + at), next - 4 - at));
+    at = next;
+  }
+  return true;
+}
+
 }  // namespace
+
+void RegisterStoredImageIndex(std::span<const std::uint8_t> stream,
+                              std::span<const std::uint8_t> index) {
+  if (index.size() < 6 || index[0] != 'i' || index[1] != 'x') {
+    gIndexedStream = {};
+    gIndex = {};
+    return;
+  }
+  gIndexedStream = stream;
+  gIndex = index;
+}
+
+std::vector<std::uint8_t> WriteStoredImageIndex(
+    std::span<const std::uint8_t> stream,
+    const std::vector<std::span<const std::uint8_t>>& blocks) {
+  std::vector<std::uint8_t> out{'i', 'x'};
+  base::AppendLE(out, blocks.size(), 4);
+  for (std::span<const std::uint8_t> block : blocks) {
+    if (block.data() < stream.data() || block.data() + block.size() > stream.data() + stream.size())
+      throw std::invalid_argument("an image-list block outside its stream");
+    if (block.size() < kHeaderSize) Fail("truncated header");
+    const std::uint32_t count = base::GetLE32(block.data() + 2);
+    base::AppendLE(out, static_cast<std::size_t>(block.data() - stream.data()), 4);
+    base::AppendLE(out, block.size(), 4);
+    base::AppendLE(out, count, 4);
+    std::size_t pos = kHeaderSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (block.size() - pos < 4) Fail("truncated at image " + std::to_string(i));
+      const std::uint32_t length = base::GetLE32(block.data() + pos);
+      pos += 4;
+      if (length > block.size() - pos) Fail("truncated in image " + std::to_string(i));
+      base::AppendLE(out, pos, 4);
+      pos += length;
+    }
+    if (pos != block.size()) Fail("bytes after the last image");
+  }
+  return out;
+}
 
 void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list,
                        TImageReading reading) {
@@ -38,6 +134,11 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list,
   list.Width = width;
   list.Height = height;
 
+  if (reading == TImageReading::OnFirstUse) {
+    std::uint32_t indexed = 0;
+    const std::uint8_t* offsets = nullptr;
+    if (IndexedBlock(data, indexed, offsets) && AddIndexed(data, indexed, offsets, list)) return;
+  }
   std::size_t pos = kHeaderSize;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (data.size() - pos < 4) Fail("truncated at image " + std::to_string(i));

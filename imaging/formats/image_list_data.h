@@ -30,4 +30,21 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list,
 std::vector<std::uint8_t> WriteImageListData(int width, int height,
                                              const std::vector<std::string>& documents);
 
+// The index of the image-list blocks of one stream, made at build time
+// beside it, little-endian:
+//   "ix", u32 block count B, then for each block: u32 its offset in the
+//   stream, u32 its size, u32 its image count N, then N u32 offsets of the
+//   documents within the block (each just after its length field).
+// With it, reading a block of that stream on first use takes the documents'
+// places from the index instead of walking every record: a run then touches
+// only the pages of the images it draws.
+std::vector<std::uint8_t> WriteStoredImageIndex(
+    std::span<const std::uint8_t> stream, const std::vector<std::span<const std::uint8_t>>& blocks);
+// Registers the index of stream, both of which must live as long as the
+// program, in place of any registered before; an index that does not
+// describe a block is not used for it (the block is then walked). An empty
+// index, or one without its signature, leaves none registered.
+void RegisterStoredImageIndex(std::span<const std::uint8_t> stream,
+                              std::span<const std::uint8_t> index);
+
 }  // namespace imaging

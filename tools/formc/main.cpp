@@ -1,7 +1,10 @@
 // formc: compiles a form description and the images it names into a form
 // stream.
 //
-//   formc <description> <output>
+//   formc <description> <output> [<index>]
+//
+// With <index>, also writes the index of the stream's image-list blocks
+// (see image_list_data.h), which the programs embed beside the stream.
 //
 // Image folders are taken relative to the description's folder. Every image
 // document is read with the programs' own reader first, so a malformed one
@@ -102,21 +105,41 @@ void WriteAtomically(const fs::path& output, const std::vector<std::uint8_t>& by
   fs::rename(temporary, output);
 }
 
+// The image-list blocks of a stream, in stream order, as spans of it.
+void CollectBlocks(const base::TStreamComponent& c,
+                   std::vector<std::span<const std::uint8_t>>& blocks) {
+  if (c.ClassName == "TImageList")
+    for (const base::TStreamProperty& p : c.Properties)
+      if (p.Name == "Bitmap" && p.Value.Kind == base::TValueKind::Binary)
+        blocks.push_back(p.Value.Binary);
+  for (const base::TStreamComponent& child : c.Children) CollectBlocks(child, blocks);
+}
+
 int Run(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: formc <description> <output>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: formc <description> <output> [<index>]\n";
     return 2;
   }
   const fs::path description = argv[1];
   const fs::path output = argv[2];
+  const fs::path index = argc == 4 ? fs::path(argv[3]) : fs::path();
   try {
     const TDescriptionComponent root =
         ParseDescription(ReadFile(description), description.string());
     TCompiler compiler(description.parent_path(), description.string());
-    WriteAtomically(output, base::WriteComponentStream(compiler.Compile(root)));
+    const std::vector<std::uint8_t> stream = base::WriteComponentStream(compiler.Compile(root));
+    if (!index.empty()) {
+      // Found by reading the stream as the programs will, so that the
+      // offsets are those of the bytes they embed.
+      std::vector<std::span<const std::uint8_t>> blocks;
+      CollectBlocks(base::ReadComponentStream(stream), blocks);
+      WriteAtomically(index, imaging::WriteStoredImageIndex(stream, blocks));
+    }
+    WriteAtomically(output, stream);
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(output, ignored);
+    if (!index.empty()) fs::remove(index, ignored);
     std::cerr << "formc: error: " << e.what() << "\n";
     return 1;
   }

@@ -5,6 +5,7 @@
 
 #include "assets/form_stream.h"
 #include "base/rtl/resources.h"
+#include "imaging/formats/image_list_data.h"
 #include "map/form_images.h"
 
 namespace testing_support {
@@ -16,6 +17,8 @@ TKelvaneImages* gForm = nullptr;
 
 TKelvaneImages::TKelvaneImages() : TForm("TfrmKelvane") {
   base::RegisterResource("TfrmKelvane", "FORMDATA", EmbeddedFormStream());
+  // As the program does: the lists take their documents from the index.
+  imaging::RegisterStoredImageIndex(EmbeddedFormStream(), EmbeddedFormIndex());
   for (int set = 0; set < 4; ++set) BindComponent("ilTiles" + std::to_string(set), TileSets[set]);
   BindComponent("ilTrees", ilTrees);
   BindComponent("ilMiniMapTiles", ilMiniMapTiles);

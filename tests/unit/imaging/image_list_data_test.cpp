@@ -397,3 +397,109 @@ TEST(KelvaneLists, TreeTwoHundredFiftyFiveIsOneOpaquePixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registered index of stored images, put back to none after the test.
+class TIndexGuard {
+ public:
+  TIndexGuard(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> index) {
+    imaging::RegisterStoredImageIndex(stream, index);
+  }
+  ~TIndexGuard() { imaging::RegisterStoredImageIndex({}, {}); }
+  TIndexGuard(const TIndexGuard&) = delete;
+  TIndexGuard& operator=(const TIndexGuard&) = delete;
+};
+
+void ExpectSameImage(const imaging::TBitmap& a, const imaging::TBitmap& b,
+                     const std::string& what) {
+  ASSERT_EQ(a.Width(), b.Width()) << what;
+  ASSERT_EQ(a.Height(), b.Height()) << what;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << what << " at " << x << "," << y;
+      ASSERT_EQ(a.PixelTransparent(x, y), b.PixelTransparent(x, y)) << what;
+    }
+}
+
+// A stream of two blocks behind a few other bytes, as a form stream holds
+// them, and the index of its blocks.
+struct TIndexedStream {
+  std::vector<std::uint8_t> Stream;
+  std::vector<std::span<const std::uint8_t>> Blocks;
+  std::vector<std::uint8_t> Index;
+  TIndexedStream() {
+    const std::string wide =
+        "/* XPM */\nstatic char *[] = {\n/* columns rows colors chars-per-pixel */\n\"3 1 1 1\",\n"
+        "\"a c #0A0A0B0B0C0C\",\n/* pixels */\n\"aaa\"\n};\n";
+    const std::vector<std::uint8_t> first = WriteImageListData(16, 16, {kTile, kSprite, wide});
+    const std::vector<std::uint8_t> second = WriteImageListData(1, 1, {wide});
+    Stream = {1, 2, 3};
+    Stream.insert(Stream.end(), first.begin(), first.end());
+    Stream.push_back(9);
+    Stream.insert(Stream.end(), second.begin(), second.end());
+    Blocks = {std::span(Stream).subspan(3, first.size()),
+              std::span(Stream).subspan(4 + first.size(), second.size())};
+    Index = imaging::WriteStoredImageIndex(Stream, Blocks);
+  }
+};
+
+}  // namespace
+
+// With the index, a block read on first use takes each document from the
+// place the index gives; an index that does not fit a block (another
+// build's, or a block it does not know) is passed over and the block walked.
+TEST(StoredImageIndex, GivesTheDocumentsThatWalkingTheRecordsGives) {
+  const TIndexedStream s;
+  std::vector<TImageList> walked(2);
+  for (std::size_t b = 0; b < 2; ++b) ReadImageListData(s.Blocks[b], walked[b]);
+
+  std::vector<std::uint8_t> shifted = s.Index;  // the first document one byte off
+  shifted[6 + 12] += 1;
+  std::vector<std::uint8_t> recounted = s.Index;  // the first block of 2 images
+  recounted[6 + 8] = 2;
+  std::vector<std::uint8_t> moved = s.Index;  // the first block elsewhere
+  moved[6] += 1;
+  const std::pair<const char*, const std::vector<std::uint8_t>*> indexes[] = {
+      {"its own index", &s.Index},
+      {"a document off", &shifted},
+      {"a count off", &recounted},
+      {"a block moved", &moved}};
+  for (const auto& [name, index] : indexes) {
+    const TIndexGuard guard(s.Stream, *index);
+    for (std::size_t b = 0; b < 2; ++b) {
+      TImageList list;
+      ReadImageListData(s.Blocks[b], list, imaging::TImageReading::OnFirstUse);
+      ASSERT_EQ(list.Count(), walked[b].Count()) << name;
+      EXPECT_EQ(list.Width, walked[b].Width) << name;
+      for (int i = 0; i < list.Count(); ++i)
+        ExpectSameImage(
+            list.Image(i), walked[b].Image(i),
+            std::string(name) + ", block " + std::to_string(b) + ", image " + std::to_string(i));
+    }
+  }
+}
+
+// The index built beside the program's own stream describes every block of
+// it: each list read through it has the images that walking gives.
+TEST(StoredImageIndex, TheEmbeddedIndexDescribesTheEmbeddedStream) {
+  const TIndexGuard guard(EmbeddedFormStream(), EmbeddedFormIndex());
+  ASSERT_GE(EmbeddedFormIndex().size(), 6u);
+  for (const char* name :
+       {"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3", "ilMiniMapTiles", "ilTrees"}) {
+    const std::span<const std::uint8_t> data = EmbeddedListData(name);
+    TImageList indexed;
+    ReadImageListData(data, indexed, imaging::TImageReading::OnFirstUse);
+    const std::uint32_t count = U32At(data, 2);
+    ASSERT_EQ(indexed.Count(), static_cast<int>(count)) << name;
+    for (std::uint32_t i = 0; i < count; i += count / 7 + 1) {
+      imaging::TBitmap expected;
+      imaging::LoadXpm(StoredDocument(data, static_cast<int>(i)), expected);
+      ExpectSameImage(indexed.Image(static_cast<int>(i)), expected,
+                      std::string(name) + " image " + std::to_string(i));
+    }
+    imaging::TBitmap last;
+    imaging::LoadXpm(StoredDocument(data, static_cast<int>(count) - 1), last);
+    ExpectSameImage(indexed.Image(static_cast<int>(count) - 1), last, name);
+  }
+}

@@ -59,7 +59,7 @@ TEST(RecordedDrawing, ALargePictureIsSavedAFewBandsAtATimeAndNeverDrawnWhole) {
   EXPECT_NE(picture.Drawing(), nullptr) << "saving drew the whole picture";
   ASSERT_EQ(written.size(), picture.PixelDataSize());
   const std::size_t piece =
-      imaging::TDrawList::kBandsPerPiece * imaging::TDrawList::kBandRows * picture.RowSize();
+      imaging::BandsPerPiece(picture.RowSize()) * imaging::TDrawList::kBandRows * picture.RowSize();
   EXPECT_GT(pieces.size(), 1u);
   for (std::size_t size : pieces) EXPECT_LE(size, piece);
 

@@ -102,7 +102,7 @@ TEST_P(FailingWrite, ARecordedPictureWrittenBandByBandLeavesNoFileAndNoScratchFi
     FMap->RenderMap(0, 0, 37, 27, "Y");
   }
   ASSERT_TRUE(FMap->MapBitmap);
-  ASSERT_NE(FMap->MapBitmap->Drawing(), nullptr);
+  ASSERT_TRUE(FMap->MapBitmap->Recorded());
   SaveFailing(&TMapData::SaveMap, *FMap->MapBitmap, FDir / "out.bmp");
   EXPECT_EQ(Entries(FDir.Path()), std::vector<std::string>{"m.map"});
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "imaging/raster.h"
+
+namespace imaging {
+
+// Pixel data in file order, in pieces of whole rows, each handed on as soon
+// as it is drawn.
+using TPixelSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+// Rows from the top down, in pieces of whole rows: Row(0) is a piece's top row.
+using TRowsSink = std::function<void(const TPixelView& rows)>;
+
+// What draws a picture that is held without pixels, a band of rows at a
+// time. A picture is cut into bands of kBandRows rows from its top row.
+class TBandPainter {
+ public:
+  static constexpr int kBandRows = 16;
+
+  virtual ~TBandPainter() = default;
+
+  // Draws every byte of the window's rows, row padding included: the window
+  // starts on a band's top row and holds whole bands (the last one may be
+  // cut by the picture's bottom). Called from one thread at a time, not
+  // always the caller's.
+  virtual void PaintRows(const TRowWindow& window) const = 0;
+};
+
+// A painter's picture of height rows of rowSize bytes, in file order (bottom
+// row first), in pieces of about kPieceBytes: while sink has one piece, the
+// next is drawn on a thread of its own. At most two pieces are held.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+void WritePaintedBottomUp(const TBandPainter& painter, int height, std::size_t rowSize,
+                          const TPixelSink& sink);
+// The same from the top piece down, in pieces of bandsPerPiece bands.
+void WritePaintedFromTop(const TBandPainter& painter, int height, std::size_t rowSize,
+                         int bandsPerPiece, const TRowsSink& sink);
+// Bands in a piece of about kPieceBytes, at least one.
+int BandsPerPiece(std::size_t rowSize);
+
+}  // namespace imaging

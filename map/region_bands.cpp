@@ -1,0 +1,122 @@
+#include "map/region_bands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/colour.h"
+#include "map/umap.h"
+
+namespace umap {
+
+std::unique_ptr<TRegionPainter> TRegionPainter::Make(
+    const TMapData& map, const imaging::TImageList* const (&tileSets)[4],
+    const imaging::TImageList& trees, int startX, int startY, int endX, int endY, bool withTrees) {
+  for (const imaging::TImageList* set : tileSets)
+    if (set->Count() == 0) return nullptr;
+  if (withTrees && trees.Count() == 0) return nullptr;
+  std::unique_ptr<TRegionPainter> painter(new TRegionPainter);
+  TRegionPainter& p = *painter;
+  p.FColumns = endX - startX + 1;
+  p.FRows = endY - startY + 1;
+
+  // Each tile image once: a rectangle of the largest map names tens of
+  // thousands of cells but at most 1024 tiles.
+  std::array<const std::uint8_t*, 4 * 256> tiles{};
+  p.FTiles.resize(static_cast<std::size_t>(p.FColumns) * static_cast<std::size_t>(p.FRows));
+  for (int y = startY + 1; y <= endY + 1; ++y) {
+    for (int x = startX + 1; x <= endX + 1; ++x) {
+      const TMapTile& cell = map.Tile(x, y);
+      // The reader keeps TileSet within 0 ... 3 and TileIndex within 0 ... 255.
+      const std::size_t key =
+          static_cast<std::size_t>(cell.TileSet) * 256 + static_cast<std::size_t>(cell.TileIndex);
+      const std::uint8_t*& pixels = tiles[key];
+      if (!pixels) {
+        const imaging::TBitmap& tile = tileSets[cell.TileSet]->Image(cell.TileIndex);
+        if (tile.Width() != kCell || tile.Height() != kCell) return nullptr;
+        pixels = tile.View().Data;
+      }
+      p.FTiles[static_cast<std::size_t>(y - startY - 1) * static_cast<std::size_t>(p.FColumns) +
+               static_cast<std::size_t>(x - startX - 1)] = pixels;
+    }
+  }
+
+  p.FBandFirst.assign(static_cast<std::size_t>(p.FRows) + 1, 0);
+  if (!withTrees) return painter;
+  // The trees in the order of the tree pass: rows top to bottom, each left
+  // to right; each clipped as the canvas clips a draw.
+  const int width = p.Width(), height = p.Height();
+  for (int y = startY + 1; y <= endY + 1; ++y) {
+    for (int x = startX + 1; x <= endX + 1; ++x) {
+      const std::int32_t t = map.Tile(x, y).TreeType;
+      if (t == kNoTree) continue;
+      const TTreeOffsetData& e = map.TreeOffsets[static_cast<std::size_t>(t)];
+      const TSprite& sprite = p.Sprite(trees, e.ImageIndex);
+      const std::int64_t sx = std::int64_t{x - startX - 1} * kCell + e.OffsetX;
+      const std::int64_t sy = std::int64_t{y - startY - 1} * kCell + e.OffsetY;
+      const std::int64_t x0 = std::max<std::int64_t>(0, -sx), y0 = std::max<std::int64_t>(0, -sy);
+      const std::int64_t x1 = std::min<std::int64_t>(sprite.Spans.Width, width - sx);
+      const std::int64_t y1 = std::min<std::int64_t>(sprite.View.Height, height - sy);
+      if (x1 <= x0 || y1 <= y0) continue;
+      auto narrow = [](std::int64_t v) { return static_cast<std::int16_t>(v); };
+      p.FDraws.push_back({narrow(sx + x0), narrow(sy + y0), narrow(sx + x1), narrow(sy + y1),
+                          narrow(x0), narrow(y0), static_cast<std::uint16_t>(e.ImageIndex)});
+    }
+  }
+  // Filed under every band each touches, keeping their order within a band.
+  std::vector<std::uint32_t>& first = p.FBandFirst;
+  for (const TTreeDraw& d : p.FDraws)
+    for (int b = FirstBand(d); b <= LastBand(d); ++b) ++first[static_cast<std::size_t>(b) + 1];
+  for (std::size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+  p.FFiled.resize(first.back());
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  for (std::size_t i = 0; i < p.FDraws.size(); ++i)
+    for (int b = FirstBand(p.FDraws[i]); b <= LastBand(p.FDraws[i]); ++b)
+      p.FFiled[next[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+  return painter;
+}
+
+const TRegionPainter::TSprite& TRegionPainter::Sprite(const imaging::TImageList& trees, int image) {
+  const imaging::TBitmap& bitmap = trees.Image(image);
+  const auto index = static_cast<std::size_t>(image);
+  if (FSprites.size() <= index) FSprites.resize(index + 1);
+  std::unique_ptr<TSprite>& sprite = FSprites[index];
+  if (!sprite) {
+    // The tree pass draws every sprite with black as its key.
+    sprite = std::make_unique<TSprite>();
+    sprite->View = bitmap.View();
+    sprite->Spans = imaging::SpansWithoutKey(sprite->View, bitmap.Width(), bitmap.OpaqueRuns(),
+                                             imaging::clBlack);
+  }
+  return *sprite;
+}
+
+void TRegionPainter::PaintTiles(const imaging::TRowWindow& window, int y) const {
+  const int cellRow = y / kCell;
+  // Row y of the picture is row (y mod 16) of its cells' tiles, which the
+  // tiles store bottom-up.
+  const std::size_t fromRow = static_cast<std::size_t>(kCell - 1 - y % kCell) * kTileRowBytes;
+  const std::uint8_t* const* tiles =
+      FTiles.data() + static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(FColumns);
+  std::uint8_t* to = window.Row(y);
+  for (int c = 0; c < FColumns; ++c, to += kTileRowBytes)
+    std::memcpy(to, tiles[c] + fromRow, kTileRowBytes);
+  // A row of whole tiles is a multiple of 4 bytes: there is no padding.
+}
+
+void TRegionPainter::PaintRows(const imaging::TRowWindow& window) const {
+  const int first = window.Top / kBandRows, last = (window.Bottom - 1) / kBandRows;
+  for (int band = first; band <= last; ++band) {
+    const int top = band * kBandRows, bottom = std::min(window.Bottom, top + kBandRows);
+    for (int y = top; y < bottom; ++y) PaintTiles(window, y);
+    const imaging::TRowWindow rows{window.Row(bottom - 1), window.RowSize, top, bottom};
+    for (std::uint32_t i = FBandFirst[static_cast<std::size_t>(band)];
+         i < FBandFirst[static_cast<std::size_t>(band) + 1]; ++i) {
+      const TTreeDraw& d = FDraws[FFiled[i]];
+      const TSprite& sprite = *FSprites[d.Sprite];
+      imaging::DrawSpriteSpans(rows, imaging::TRect{d.Left, d.Top, d.Right, d.Bottom}, sprite.View,
+                               sprite.Spans, d.SourceX, d.SourceY);
+    }
+  }
+}
+
+}  // namespace umap
