@@ -1,5 +1,7 @@
 #include "app/run_steps.h"
 
+#include "app/run_warnings.h"
+
 #include "base/errors/errors.h"
 #include "base/files/file_queries.h"
 #include "base/files/input_file.h"
@@ -81,7 +83,7 @@ bool CheckMapAndClearOutput(const std::string& mapPath, const std::string& outpu
   // Deliberately before the map is read, and also when the map is missing:
   // a failed run must leave no stale picture that a caller could take for
   // its result.
-  base::ClearOutputPath(outputPath);
+  if (base::ClearOutputPath(outputPath)) RecordOldPictureRemoved(outputPath);
   return mapExists;
 }
 

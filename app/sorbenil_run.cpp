@@ -1,6 +1,7 @@
 // The Sorbenil run: the whole map at one pixel a cell.
 #include "app/help_texts.h"
 #include "app/run_steps.h"
+#include "app/run_warnings.h"
 #include "app/umain.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
@@ -22,6 +23,10 @@ void SorbenilRun() {
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);
+  if (!failed) {
+    WarnExtraParameters(app.ParamCount() - 2, app.ParamStr(3), "Output bitmap file");
+    WarnPictureSuffix(outputPath);
+  }
   if (!CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage)) failed = true;
   if (failed) return;
 

@@ -21,7 +21,9 @@ std::string RefusedLinkText(const std::string& path, const std::string& link, un
 // its result. A write-protected picture and anything else are left as they
 // are; a failed deletion is not reported. Raises ENotAPictureError for a
 // regular file that is not a picture, and the errors of RefuseUnusableOutput.
-void ClearOutputPath(const std::string& path);
+// True when it removed an old picture (or link), so that a run that fails
+// afterwards can say so.
+bool ClearOutputPath(const std::string& path);
 
 // Raises ETerminalOutputError for a terminal and EDeviceOutputError for a
 // block device, a character device that does not discard, or standard error,

@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "map/umap.h"
@@ -281,6 +282,7 @@ struct HostileCase {
   // The run reads the map's records, so a map that ends before them is
   // warned of ahead of Stderr.
   bool Loads = false;
+  std::string Warnings;  // warning lines, given before anything is read
 
   HostileCase WithMap(Bytes map, std::string file = "m.map") const {
     HostileCase c = *this;
@@ -332,6 +334,11 @@ struct HostileCase {
     HostileCase c = *this;
     c.Status = 0;
     c.Stderr.clear();
+    return c;
+  }
+  HostileCase Warns(const std::string& warning) const {
+    HostileCase c = *this;
+    c.Warnings += std::string(NameOf(Prog)) + ": warning: " + warning + "\n";
     return c;
   }
   HostileCase Removes(std::vector<std::string> entries) const {
@@ -404,18 +411,28 @@ void Check(const HostileCase& c) {
   ASSERT_EQ(result.Signal, 0) << "ended by signal " << result.Signal << "\n" << result.Stderr;
   EXPECT_EQ(result.ExitStatus, c.Status);
   const std::string mapArgument = args[c.Prog == Program::Kelvane ? 1 : 0];
-  const std::string expectedStderr = (c.Loads ? ShortMapWarning(c.Prog, mapArgument, c.Map) : "") +
+  const std::string outputArgument = args[c.Prog == Program::Kelvane ? 2 : 1];
+  // A failed run that removed the old picture ends by saying so.
+  const bool removedOld = c.Status != 0 && std::find(c.Removed.begin(), c.Removed.end(),
+                                                     outputArgument) != c.Removed.end();
+  const std::string removedNote =
+      removedOld ? testing_support::OldPictureRemovedNote(NameOf(c.Prog), outputArgument) : "";
+  const std::string expectedStderr = c.Warnings +
+                                     (c.Loads ? ShortMapWarning(c.Prog, mapArgument, c.Map) : "") +
                                      Substituted(c.Stderr, dir.Path());
   if (expectedStderr.find("Error: X Y paramiters are out of range.") != std::string::npos) {
     // A refused rectangle's message is followed by one line of detail (its
     // exact text is checked where the map's size is known by heart).
     EXPECT_EQ(result.Stderr.substr(0, expectedStderr.size()), expectedStderr);
-    const std::string detail =
+    std::string detail =
         result.Stderr.substr(std::min(result.Stderr.size(), expectedStderr.size()));
+    ASSERT_GE(detail.size(), removedNote.size()) << detail;
+    EXPECT_EQ(detail.substr(detail.size() - removedNote.size()), removedNote);
+    detail.resize(detail.size() - removedNote.size());
     EXPECT_EQ(detail.rfind("kelvane: the map is ", 0), 0u) << detail;
     EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 1) << detail;
   } else {
-    EXPECT_EQ(result.Stderr, expectedStderr);
+    EXPECT_EQ(result.Stderr, expectedStderr + removedNote);
   }
 
   // Everything stays as it was but the removed entries and the picture.
@@ -485,11 +502,22 @@ std::string CannotWrite(const std::string& out, const std::string& reason) {
 std::string Invalid(const std::string& text) {
   return "\"" + text + "\" is an invalid integer";
 }
-// The note after it: which coordinate parameter (4 to 7) the text was.
-std::string NotAWholeNumber(std::size_t parameter) {
+// The note after it: which coordinate parameter (4 to 7) the text was, and
+// what it takes: a whole number, or for one that is too large its range.
+enum class Want { WholeNumber, Range, Bits };
+std::string NotAWholeNumber(std::size_t parameter, Want want = Want::WholeNumber) {
   static const char* const kNames[] = {"Start X", "Start Y", "End X", "End Y"};
-  return std::string(kNames[parameter - 4]) + " (parameter " + std::to_string(parameter) +
-         ") must be a whole number such as 0, 17 or -1";
+  const std::string name =
+      std::string(kNames[parameter - 4]) + " (parameter " + std::to_string(parameter) + ") ";
+  switch (want) {
+    case Want::Range:
+      return name + "must lie within -2147483648 to 2147483647";
+    case Want::Bits:
+      return name + "takes at most 32 bits after its base prefix, such as $FFFFFFFF";
+    case Want::WholeNumber:
+      break;
+  }
+  return name + "must be a whole number such as 0, 17 or -1";
 }
 
 // A 20 x 12 map with trees in some cells.
@@ -897,13 +925,6 @@ std::vector<HostileCase> CoordinateCases() {
       {"SignAfterZeroX", "0x-1"},
       {"TwoPrefixes", "$0x1"},
       {"CPrefixBinary", "0b101"},
-      {"TooLarge", "2147483648"},
-      {"TooSmall", "-2147483649"},
-      {"HexadecimalOver32Bits", "$100000000"},
-      {"ZeroXOver32Bits", "0x100000000"},
-      {"BinaryOver32Bits", "%111111111111111111111111111111111"},
-      {"OctalOver32Bits", "&40000000000"},
-      {"TwentyDigits", "99999999999999999999"},
       {"FullwidthDigit", "\xef\xbc\x91"},
       {"ArabicIndicDigit", "\xd9\xa3"},
       {"NotUtf8", "\xff"},
@@ -913,6 +934,18 @@ std::vector<HostileCase> CoordinateCases() {
     cases.push_back(KelvaneOn("Malformed" + name, {"Y", "m.map", "out.bmp", text, "0", "4", "3"})
                         .Fails(Invalid(text))
                         .Notes(NotAWholeNumber(4)));
+  // Whole numbers too large: the note gives the range instead.
+  for (const auto& [name, text, want] : std::vector<std::tuple<std::string, std::string, Want>>{
+           {"TooLarge", "2147483648", Want::Range},
+           {"TooSmall", "-2147483649", Want::Range},
+           {"TwentyDigits", " 99999999999999999999", Want::Range},
+           {"HexadecimalOver32Bits", "$100000000", Want::Bits},
+           {"ZeroXOver32Bits", "-0x100000000", Want::Bits},
+           {"BinaryOver32Bits", "%111111111111111111111111111111111", Want::Bits},
+           {"OctalOver32Bits", "&40000000000", Want::Bits}})
+    cases.push_back(KelvaneOn("Malformed" + name, {"Y", "m.map", "out.bmp", text, "0", "4", "3"})
+                        .Fails(Invalid(text))
+                        .Notes(NotAWholeNumber(4, want)));
   // Each coordinate parameter is converted the same way.
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"Empty", ""}, {"Letters", "abc"}, {"TooLarge", "2147483648"}, {"TrailingBlank", "1 "}})
@@ -921,7 +954,8 @@ std::vector<HostileCase> CoordinateCases() {
       args[at] = text;
       cases.push_back(KelvaneOn("Malformed" + name + "AsParameter" + std::to_string(at + 1), args)
                           .Fails(Invalid(text))
-                          .Notes(NotAWholeNumber(at + 1)));
+                          .Notes(NotAWholeNumber(
+                              at + 1, name == "TooLarge" ? Want::Range : Want::WholeNumber)));
     }
   cases.push_back(
       KelvaneOn("FirstMalformedIsReported", {"Y", "m.map", "out.bmp", "0", "x", "4", "y"})
@@ -940,7 +974,8 @@ std::vector<HostileCase> CoordinateCases() {
                                                         {"Yes", "yes"},
                                                         {"Empty", ""}})
     cases.push_back(KelvaneOn("ShowTrees" + name, {text, "m.map", "out.bmp", "0", "0", "-1", "-1"})
-                        .Draws("out.bmp", Whole(20, 12, false)));
+                        .Draws("out.bmp", Whole(20, 12, false))
+                        .Warns(testing_support::ShowTreesWarning(text)));
   return cases;
 }
 

@@ -34,9 +34,11 @@ using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using testing_support::TStreamsRun;
 
-std::string NotAPicture(const std::string& path) {
-  return "Output file \"" + path +
-         "\" is not a picture; it is left as it is and no picture is written";
+// The refusal of a file that is not a picture, and its note suggesting a name.
+std::string NotAPicture(const TProgram& p, const std::string& path, const std::string& other) {
+  return Line(p, "Output file \"" + path +
+                     "\" is not a picture; it is left as it is and no picture is written") +
+         Line(p, "give the picture a name of its own, such as \"" + other + "\"");
 }
 
 // The lines of text longer than 80 columns; every answer is plain ASCII.
@@ -65,9 +67,9 @@ TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
   const Case cases[] = {
       {"swapped", "out.bmp", "world.map",
        Line(p, "Error: Map file out.bmp does not exist. " + p.Usage) +
-           Line(p, NotAPicture("world.map"))},
-      {"a map as the output", "world.map", "other.map", Line(p, NotAPicture("other.map"))},
-      {"a text as the output", "world.map", "notes.txt", Line(p, NotAPicture("notes.txt"))},
+           NotAPicture(p, "world.map", "world.png")},
+      {"a map as the output", "world.map", "other.map", NotAPicture(p, "other.map", "other.png")},
+      {"a text as the output", "world.map", "notes.txt", NotAPicture(p, "notes.txt", "notes.png")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
