@@ -64,8 +64,8 @@ void WarnShowTrees(const std::string& showTrees) {
 }
 
 void WarnPictureSuffix(const std::string& outputPath) {
-  static const std::array<const char*, 7> kOtherPictures = {".jpg",  ".jpeg", ".gif", ".webp",
-                                                            ".tif",  ".tiff", ".avif"};
+  static const std::array<const char*, 7> kOtherPictures = {".jpg", ".jpeg", ".gif", ".webp",
+                                                            ".tif", ".tiff", ".avif"};
   const std::string name = Lower(outputPath);
   for (const char* suffix : kOtherPictures) {
     if (!EndsWith(name, suffix)) continue;

@@ -16,6 +16,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source tools/lib/packages.sh
+source tools/lib/parallel.sh
 
 chroot_test=1
 for arg in "$@"; do
@@ -44,8 +45,7 @@ if ! (cd "$work/src" && dpkg-checkbuilddeps) 2>"$work/builddeps.log"; then
     { printf '%s\n' "$output" >&2; echo "build_deb.sh: installing the build dependencies failed" >&2; exit 1; }
 fi
 
-jobs=$(nproc)
-((jobs > 4)) && jobs=4
+jobs=$CMAKE_BUILD_PARALLEL_LEVEL
 echo "== dpkg-buildpackage (the log is $work/build.log)"
 if ! (cd "$work/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1; then
   tail -80 "$work/build.log" >&2

@@ -84,9 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Warning,
     ::testing::Values(
         // Extra parameters: the first one ignored is named.
-        TWarned{"KelvaneExtra",
-                "kelvane",
-                Kelvane("Y", "out.bmp", {"junk", "more"}),
+        TWarned{"KelvaneExtra", "kelvane", Kelvane("Y", "out.bmp", {"junk", "more"}),
                 testing_support::ExtraParametersWarning("kelvane", 2, "junk", "End Y"),
                 Kelvane("Y", "out.bmp")},
         TWarned{"SorbenilExtraEmpty",
@@ -116,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                 Kelvane("Y", "out.bmp")},
         TWarned{"Avif", "kelvane", Kelvane("Y", "out.avif"), Suffix("out.avif", ".avif"),
                 Kelvane("Y", "out.bmp")},
-        TWarned{"SorbenilWebp", "sorbenil", {"m.map", "out.webp"},
+        TWarned{"SorbenilWebp",
+                "sorbenil",
+                {"m.map", "out.webp"},
                 testing_support::SuffixWarning("sorbenil", "out.webp", ".webp"),
                 {"m.map", "out.bmp"}},
         // Every warning of one run, each once, in the order of the parameters.
@@ -159,8 +159,8 @@ TEST_P(FailedRunNote, SaysWhatTheRunDid) {
   if (c.oldPicture) testing_support::WriteOldPicture(dir / "good.png");
   const auto map = ReadFileBytes(dir / "world.map");
   const bool kelvane = c.args.size() == 7;
-  const auto r = testing_support::RunProgram(kelvane ? KELVANE_PATH : SORBENIL_PATH, c.args,
-                                             dir.Path());
+  const auto r =
+      testing_support::RunProgram(kelvane ? KELVANE_PATH : SORBENIL_PATH, c.args, dir.Path());
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stderr, c.stderrText);
   EXPECT_FALSE(fs::exists(dir / "good.png")) << "no new picture is written, the old one is gone";
