@@ -159,8 +159,10 @@ TEST(MapHeldOpen, ByAnotherProgramIsAccessDenied) {
   const auto r = RunProgram(SORBENIL_PATH, Sorbenil("m.map", "out.bmp"), dir.Path().string());
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stderr, "sorbenil: Access denied\nsorbenil: Cannot open map file \"m.map\": " +
-                          testing_support::SystemReason(base::TFailure::HeldOpen) + "\n");
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"}) << "the old picture stays";
+                          testing_support::SystemReason(base::TFailure::HeldOpen) + "\n" +
+                          testing_support::OldPictureRemovedNote("sorbenil", "out.bmp"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"})
+      << "the old picture was removed before the map was read";
 }
 
 // Text goes to a pipe as lines of the system: CRLF on Windows, LF elsewhere;
