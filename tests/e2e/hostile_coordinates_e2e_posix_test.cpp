@@ -149,7 +149,6 @@ std::vector<HostileCase> CoordinateCases() {
   return cases;
 }
 
-
 INSTANTIATE_TEST_SUITE_P(Coordinates, Hostile, ::testing::ValuesIn(CoordinateCases()), CaseName);
 
 }  // namespace

@@ -102,7 +102,6 @@ std::vector<HostileCase> RandomCases() {
   return cases;
 }
 
-
 INSTANTIATE_TEST_SUITE_P(Maps, Hostile, ::testing::ValuesIn(MapCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(RandomMaps, Hostile, ::testing::ValuesIn(RandomCases()), CaseName);
 

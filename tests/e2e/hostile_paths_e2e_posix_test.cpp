@@ -186,7 +186,6 @@ std::vector<HostileCase> PathCases() {
   return cases;
 }
 
-
 INSTANTIATE_TEST_SUITE_P(Paths, Hostile, ::testing::ValuesIn(PathCases()), CaseName);
 
 }  // namespace

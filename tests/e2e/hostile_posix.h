@@ -464,7 +464,6 @@ inline void PrintTo(const HostileCase& c, std::ostream* os) {
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {};
 
-
 inline std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) {
   return info.param.Name;
 }
@@ -475,8 +474,7 @@ inline std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) {
 inline const std::string kOutOfRange = "Error: X Y paramiters are out of range. " + kKelvaneUsage;
 
 inline std::string Missing(Program p, const std::string& path) {
-  return "Error: Map file " + path + " does not exist. " +
-         (p == Program::Kelvane ? kKelvaneUsage : kSorbenilUsage);
+  return testing_support::MapMissingText(NameOf(p), path);
 }
 inline std::string Cells(const std::string& path, int w, int h) {
   return "Map file \"" + path + "\" is " + std::to_string(w) + " x " + std::to_string(h) +
@@ -539,7 +537,7 @@ inline TView Whole(int width, int height, bool trees = true) {
 }
 
 inline HostileCase On(Program p, std::string name, const std::string& map = "m.map",
-               const std::string& out = "out.bmp") {
+                      const std::string& out = "out.bmp") {
   HostileCase c;
   c.Name = std::string(p == Program::Kelvane ? "Kelvane_" : "Sorbenil_") + std::move(name);
   c.Prog = p;

@@ -27,12 +27,11 @@ using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
 const std::string& kUsage = testing_support::kKelvaneUsage;
-const std::string kWrongNumber = "kelvane: Error: Wrong number of paramiters specified. " + kUsage +
-                                 "\nkelvane: Try 'kelvane --help' for more information.\n";
+const std::string kWrongNumber = testing_support::WrongNumberLines("kelvane");
 const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range. " + kUsage + "\n";
 const std::string kRemoved = testing_support::OldPictureRemovedNote("kelvane", "out.bmp");
 std::string Missing(const std::string& path) {
-  return "kelvane: Error: Map file " + path + " does not exist. " + kUsage + "\n";
+  return testing_support::MapMissingLine("kelvane", path);
 }
 
 struct Case {

@@ -31,12 +31,10 @@ constexpr const char* kNoLinks = "symbolic links cannot be made here";
 
 const std::string& kUsage = testing_support::kSorbenilUsage;
 // The note to the help comes right after the message, before any other.
-const std::string kWrongNumber = "sorbenil: Error: Wrong number of paramiters specified. " +
-                                 kUsage +
-                                 "\nsorbenil: Try 'sorbenil --help' for more information.\n";
+const std::string kWrongNumber = testing_support::WrongNumberLines("sorbenil");
 const std::string kRemoved = testing_support::OldPictureRemovedNote("sorbenil", "out.bmp");
 std::string Missing(const std::string& path) {
-  return "sorbenil: Error: Map file " + path + " does not exist. " + kUsage + "\n";
+  return testing_support::MapMissingLine("sorbenil", path);
 }
 
 struct Case {

@@ -26,7 +26,6 @@ using each_program::ReferencePicture;
 using each_program::Text;
 using each_program::TProgram;
 using testing_support::Entries;
-using testing_support::kSorbenilUsage;
 using testing_support::NumberedMap;
 using testing_support::ReadFileBytes;
 using testing_support::RunWithStreams;
@@ -34,11 +33,8 @@ using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using testing_support::TStreamsRun;
 
-// The refusal of a file that is not a picture, and its note suggesting a name.
 std::string NotAPicture(const TProgram& p, const std::string& path, const std::string& other) {
-  return Line(p, "Output file \"" + path +
-                     "\" is not a picture; it is left as it is and no picture is written") +
-         Line(p, "give the picture a name of its own, such as \"" + other + "\"");
+  return testing_support::NotAPictureLines(p.Name, path, other);
 }
 
 // The lines of text longer than 80 columns; every answer is plain ASCII.
@@ -66,7 +62,7 @@ TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
   };
   const Case cases[] = {
       {"swapped", "out.bmp", "world.map",
-       Line(p, "Error: Map file out.bmp does not exist. " + p.Usage) +
+       testing_support::MapMissingLine(p.Name, "out.bmp") +
            NotAPicture(p, "world.map", "world.png")},
       {"a map as the output", "world.map", "other.map", NotAPicture(p, "other.map", "other.png")},
       {"a text as the output", "world.map", "notes.txt", NotAPicture(p, "notes.txt", "notes.png")},
@@ -238,11 +234,9 @@ TEST_P(EachProgram, HelpAndVersion) {
   const auto two = RunWithStreams(p.Path, {"--help", "x"}, dir.Path());
   EXPECT_EQ(two.ExitStatus, 1);
   EXPECT_EQ(two.Stdout, "");
-  const std::string expected =
-      p.Name == std::string("kelvane")
-          ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage) +
-                Line(p, "Try 'kelvane --help' for more information.")
-          : Line(p, "Error: Map file --help does not exist. " + p.Usage);
+  const std::string expected = p.Name == std::string("kelvane")
+                                   ? testing_support::WrongNumberLines(p.Name)
+                                   : testing_support::MapMissingLine(p.Name, "--help");
   EXPECT_EQ(two.Stderr, expected);
   EXPECT_TRUE(Entries(dir.Path()).empty());
 }
@@ -297,8 +291,7 @@ TEST(WriteProtectedPicture, IsKeptSilentlyWhenTheMapIsMissing) {
                   fs::perm_options::remove);
   const auto r = testing_support::RunProgram(SORBENIL_PATH, {"none.map", "keep.bmp"}, dir.Path());
   EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stderr,
-            "sorbenil: Error: Map file none.map does not exist. " + kSorbenilUsage + "\n");
+  EXPECT_EQ(r.Stderr, testing_support::MapMissingLine("sorbenil", "none.map"));
   testing_support::ExpectFile(dir / "keep.bmp", testing_support::TAfter::Old);
 }
 

@@ -168,8 +168,7 @@ TEST_P(FailedRunNote, SaysWhatTheRunDid) {
 }
 
 std::string Missing(const std::string& program, const std::string& map) {
-  return program + ": Error: Map file " + map + " does not exist. " +
-         (program == "kelvane" ? kUsage : testing_support::kSorbenilUsage) + "\n";
+  return testing_support::MapMissingLine(program, map);
 }
 const std::string kRemovedKelvane = testing_support::OldPictureRemovedNote("kelvane", "good.png");
 

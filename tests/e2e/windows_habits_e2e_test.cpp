@@ -127,8 +127,7 @@ TEST(PathsNotAscii, WorkForTheMapAndThePicture) {
   const std::string none = Utf8(fs::path(u8"Нет.map"));
   const auto missing = RunProgram(SORBENIL_PATH, {none, Utf8(out.filename())}, dir.Path().string());
   EXPECT_EQ(missing.Stderr,
-            "sorbenil: Error: Map file " + none + " does not exist. " +
-                testing_support::kSorbenilUsage + "\n" +
+            testing_support::MapMissingLine("sorbenil", none) +
                 testing_support::OldPictureRemovedNote("sorbenil", Utf8(out.filename())));
 }
 

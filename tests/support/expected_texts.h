@@ -22,6 +22,37 @@ inline std::string SystemReason(base::TFailure failure) {
   return base::SystemErrorText(base::SystemErrorCode(failure));
 }
 
+// The usage line of "kelvane" or "sorbenil".
+inline const std::string& UsageOf(const std::string& program) {
+  return program == "kelvane" ? kKelvaneUsage : kSorbenilUsage;
+}
+
+// The messages of a run, without the program's name.
+inline std::string MapMissingText(const std::string& program, const std::string& path) {
+  return "Error: Map file " + path + " does not exist. " + UsageOf(program);
+}
+inline std::string NotAPictureText(const std::string& path) {
+  return "Output file \"" + path +
+         "\" is not a picture; it is left as it is and no picture is written";
+}
+
+// Whole lines of standard error, "program: ...".
+inline std::string MapMissingLine(const std::string& program, const std::string& path) {
+  return program + ": " + MapMissingText(program, path) + "\n";
+}
+// The wrong-number message and the note to the help right after it.
+inline std::string WrongNumberLines(const std::string& program) {
+  return program + ": Error: Wrong number of paramiters specified. " + UsageOf(program) + "\n" +
+         program + ": Try '" + program + " --help' for more information.\n";
+}
+// The refusal of a file that is not a picture, and the note that suggests
+// the name other instead.
+inline std::string NotAPictureLines(const std::string& program, const std::string& path,
+                                    const std::string& other) {
+  return program + ": " + NotAPictureText(path) + "\n" + program +
+         ": give the picture a name of its own, such as \"" + other + "\"\n";
+}
+
 // The warnings and notes of likely mistakes, as whole lines of standard error
 // ("program: warning: ..." and "program: ...").
 inline std::string OldPictureRemovedNote(const std::string& program, const std::string& output) {
