@@ -38,7 +38,9 @@ inline std::string HelpEnd(const std::string& program) {
          program + " --help shows this text, " + program +
          " --version the version. Errors and\n"
          "warnings go to standard error; the exit status is 0 when the picture was\n"
-         "written and 1 otherwise.\n";
+         "written and 1 otherwise.\n"
+         "The manual page tells more; on Windows it is " +
+         program + ".txt beside the program.\nSee man " + program + "\n";
 }
 
 inline std::string KelvaneHelp() {
@@ -46,8 +48,8 @@ inline std::string KelvaneHelp() {
              "Usage: kelvane <Show Trees (Y or N)> <Input Map File> <Output bitmap file>\n"
              "               <Start X> <Start Y> <End X> <End Y>\n"
              "Draws columns Start X to End X and rows Start Y to End Y of a map at 16 x 16\n"
-             "pixels a cell and writes them as a 24-bit BMP picture. A W x H map draws at\n"
-             "most columns 0 to W-2 and rows 0 to H-2, at least 2 of each.\n"
+             "pixels a cell and writes them as a 24-bit BMP or a PNG picture. A W x H map\n"
+             "draws at most columns 0 to W-2 and rows 0 to H-2, at least 2 of each.\n"
              "  Show Trees          Y or y draws the trees over the tiles; anything else\n"
              "                      leaves them out\n") +
          kMapAndPictureLines +
@@ -74,7 +76,7 @@ inline std::string SorbenilHelp() {
   return std::string(
              "Usage: sorbenil <Input Map File> <Output bitmap file>\n"
              "Draws a whole map at one pixel a cell, coloured by each cell's tile, and\n"
-             "writes it as a 24-bit BMP picture. A W x H map gives a picture of\n"
+             "writes it as a 24-bit BMP or a PNG picture. A W x H map gives a picture of\n"
              "(W-1) x (H-1) pixels; pixel (p, q) is the cell that kelvane calls column p,\n"
              "row q.\n") +
          kMapAndPictureLines +

@@ -3,6 +3,7 @@
 
 #include "app/help_texts.h"
 #include "app/run_steps.h"
+#include "app/run_warnings.h"
 #include "app/size_options.h"
 #include "app/umain.h"
 #include "base/rtl/sysutils.h"
@@ -16,9 +17,8 @@ namespace {
 // Parameter index converted as an integer. The conversion error quotes only
 // the text, so its note says which parameter that was and what it takes.
 std::int32_t Coordinate(const widgets::TApplication& app, int index, const char* name) {
-  return base::StrToInt(app.ParamStr(index), std::string(name) + " (parameter " +
-                                                 std::to_string(index) +
-                                                 ") must be a whole number such as 0, 17 or -1");
+  const std::string text = app.ParamStr(index);
+  return base::StrToInt(text, CoordinateNote(text, index, name));
 }
 
 }  // namespace
@@ -36,6 +36,11 @@ void KelvaneRun() {
   const std::string showTrees = app.ParamStr(1);
   const std::string mapPath = app.ParamStr(2);
   const std::string outputPath = app.ParamStr(3);
+  WarnExtraParameters(app.ParamCount() - 7, app.ParamStr(8), "End Y");
+  // Swapped parameters get a note of their own, which says more.
+  const bool swapped = LooksSwapped(showTrees, mapPath);
+  if (!swapped) WarnShowTrees(showTrees);
+  WarnPictureSuffix(outputPath);
   const std::int32_t startX = Coordinate(app, 4, "Start X");
   const std::int32_t startY = Coordinate(app, 5, "Start Y");
   std::int32_t endX = Coordinate(app, 6, "End X");
@@ -47,7 +52,10 @@ void KelvaneRun() {
                   umap::kCellPixels) == 0)
     return;
   TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage);
-  if (!checked.MapExists) return;
+  if (!checked.MapExists) {
+    if (swapped) NoteSwappedParameters(showTrees);
+    return;
+  }
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;

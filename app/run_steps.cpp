@@ -1,5 +1,7 @@
 #include "app/run_steps.h"
 
+#include "app/run_warnings.h"
+
 #include "base/errors/errors.h"
 #include "base/files/input_file.h"
 #include "base/output/output_path.h"
@@ -87,7 +89,7 @@ TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::stri
   // Deliberately before the map is read, and also when the map is missing:
   // a failed run must leave no stale picture that a caller could take for
   // its result.
-  base::ClearOutputPath(checked.Output);
+  if (base::ClearOutputPath(checked.Output)) RecordOldPictureRemoved(outputPath);
   return checked;
 }
 

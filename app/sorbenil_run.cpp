@@ -3,6 +3,7 @@
 
 #include "app/help_texts.h"
 #include "app/run_steps.h"
+#include "app/run_warnings.h"
 #include "app/size_options.h"
 #include "app/umain.h"
 #include "map/map_errors.h"
@@ -27,6 +28,10 @@ void SorbenilRun() {
   }
   const std::string mapPath = app.ParamStr(1);
   const std::string outputPath = app.ParamStr(2);
+  if (!failed) {
+    WarnExtraParameters(app.ParamCount() - 2, app.ParamStr(3), "Output bitmap file");
+    WarnPictureSuffix(outputPath);
+  }
   TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage);
   if (!checked.MapExists) failed = true;
   if (failed) return;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/run_warnings.h"
 #include "assets/form_stream.h"
 #include "base/process/standard_descriptors.h"
 #include "base/rtl/resources.h"
@@ -62,6 +63,8 @@ void ProgramMain(int argc, char** argv, TRun run) {
     std::_Exit(1);
   }
   widgets::Application.Run();
+  // After every message of a failed run, the error's own note included.
+  NoteWhatTheRunLeft(widgets::Application.ExitCode != 0);
   // The form, its images and the map live until the process ends; the system
   // takes them back at once, where freeing a full-size picture would not.
   std::_Exit(widgets::Application.ExitCode);

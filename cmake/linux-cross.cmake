@@ -12,6 +12,14 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${KELVANE_TARGET_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${KELVANE_TARGET_TRIPLE}-g++)
 set(CMAKE_ASM_COMPILER ${KELVANE_TARGET_TRIPLE}-gcc)
+# Said before CMake's own "compiler not found", which names no package.
+find_program(KELVANE_CROSS_GXX NAMES ${KELVANE_TARGET_TRIPLE}-g++ NO_CACHE)
+find_program(KELVANE_CROSS_QEMU NAMES ${KELVANE_QEMU} NO_CACHE)
+if(NOT KELVANE_CROSS_GXX OR NOT KELVANE_CROSS_QEMU)
+  message(FATAL_ERROR "The ${KELVANE_TARGET_TRIPLE} cross build needs Debian's cross compiler and "
+                      "qemu-user; install them with:\n"
+                      "  apt-get install g++-${KELVANE_TARGET_TRIPLE} qemu-user googletest")
+endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KELVANE_TARGET_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -2,9 +2,12 @@
 # Builds the Debian package kelvane (debian/) as Debian would, checks it with
 # lintian, and tries it as a user on a new machine would get it: installed
 # into a bare Debian 12 (debootstrap --variant=minbase, with man-db to look
-# the pages up), where kelvane --version must run, man must find both pages
-# and the programs must draw the sample map's pictures with their committed
-# hashes; then purged, after which nothing of it may be left.
+# the pages up), where kelvane --version must run, man must find both pages,
+# their examples must run as written and the programs must draw the sample
+# map's pictures with their committed hashes; then purged, after which
+# nothing of it may be left. Before that, also with --no-chroot, the package
+# is unpacked into a folder and checked there: the user's README, the
+# licence, the sample map, the pages' examples and the pictures.
 #
 #   tools/build_deb.sh [--no-chroot]
 #
@@ -16,6 +19,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source tools/lib/packages.sh
+source tools/lib/parallel.sh
+source tools/lib/package_checks.sh
 
 chroot_test=1
 for arg in "$@"; do
@@ -44,8 +49,7 @@ if ! (cd "$work/src" && dpkg-checkbuilddeps) 2>"$work/builddeps.log"; then
     { printf '%s\n' "$output" >&2; echo "build_deb.sh: installing the build dependencies failed" >&2; exit 1; }
 fi
 
-jobs=$(nproc)
-((jobs > 4)) && jobs=4
+jobs=$CMAKE_BUILD_PARALLEL_LEVEL
 echo "== dpkg-buildpackage (the log is $work/build.log)"
 if ! (cd "$work/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1; then
   tail -80 "$work/build.log" >&2
@@ -68,6 +72,43 @@ if ! lintian --fail-on error,warning --display-info "$changes" | tee "$work/lint
   exit 1
 fi
 echo "lintian: no errors, no warnings"
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+echo "== the package unpacked"
+unpacked=$work/unpacked
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+doc=$unpacked/usr/share/doc/kelvane
+[[ -f $doc/examples/sample.map ]] && cmp -s "$doc/examples/sample.map" examples/sample.map ||
+  fail "/usr/share/doc/kelvane/examples/sample.map is not the sample map"
+grep -q "^License: Expat$" "$doc/copyright" || fail "debian/copyright names no Expat licence"
+readme=$(zcat -f "$doc"/README.md*)
+[[ $readme == *"/usr/share/doc/kelvane/examples/sample.map"* ]] || fail "the README does not name the installed sample map"
+for unwanted in "tools/" "bash " "cmake --" "source tree"; do
+  [[ $readme != *"$unwanted"* ]] || fail "the package's README says \"$unwanted\", of the source tree"
+done
+# The pages' examples, with the package's folders where the system's would be.
+examples=$work/examples
+rm -rf "$examples"
+mkdir -p "$examples"
+for page in kelvane sorbenil; do
+  while IFS= read -r line; do
+    line=${line//\/usr\/share\/doc\/kelvane/$doc}
+    log=$(cd "$examples" && PATH="$unpacked/usr/bin:$PATH" bash -o pipefail -c "$line" 2>&1) ||
+      { fail "the example of man $page: $line: $log"; continue; }
+    [[ $log != *"$page:"* ]] || fail "the example of man $page says: $log"
+    echo "man $page example: $line"
+  done < <(man_examples "docs/man/$page.1")
+done
+rm -rf "$examples"
+mkdir -p "$examples"
+cp examples/sample.map "$examples/sample.map"
+run_unpacked() { (cd "$examples" && PATH="$unpacked/usr/bin:$PATH" "$@"); }
+golden_pictures run_unpacked "$examples" || fail "the unpacked programs' pictures"
+rm -rf "$examples" "$unpacked"
+((failures == 0)) || { echo "build_deb.sh: $failures checks of the unpacked package failed" >&2; exit 1; }
 
 ((chroot_test)) || exit 0
 
@@ -107,8 +148,6 @@ output=$(in_chroot env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tm
   { printf '%s\n' "$output" >&2; echo "build_deb.sh: the package does not install" >&2; exit 1; }
 echo "installed: $(in_chroot dpkg-query -W -f='${Package} ${Version} ${Architecture}' kelvane)"
 
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 got=$(in_chroot kelvane --version 2>&1) || fail "kelvane --version: $got"
 [[ $got == *"$version"* ]] && echo "kelvane --version: $got" || fail "kelvane --version says \"$got\", not $version"
 for page in kelvane sorbenil; do
@@ -121,18 +160,21 @@ for doc in README.md.gz copyright; do
   [[ -f $target/usr/share/doc/kelvane/$doc ]] || fail "/usr/share/doc/kelvane/$doc is missing"
 done
 
+# The pages' examples as they are written, in a folder of the user's.
+mkdir "$target/tmp/examples"
+for page in kelvane sorbenil; do
+  while IFS= read -r line; do
+    log=$(in_chroot bash -o pipefail -c "cd /tmp/examples && $line" 2>&1) ||
+      { fail "the example of man $page: $line: $log"; continue; }
+    echo "man $page example: $line"
+  done < <(man_examples "docs/man/$page.1")
+done
+rm -rf "$target/tmp/examples"
+
 mkdir "$target/tmp/pictures"
 cp examples/sample.map "$target/tmp/pictures/sample.map"
-while read -r hash name program args; do
-  [[ -z $hash || $hash == \#* ]] && continue
-  out=out.bmp
-  [[ " $args " == *" out.png "* ]] && out=out.png
-  # shellcheck disable=SC2086 # the arguments are words of the golden file
-  log=$(in_chroot sh -c "cd /tmp/pictures && $program $args" 2>&1) || { fail "$name: $log"; continue; }
-  got=$(sha256sum "$target/tmp/pictures/$out" | cut -d' ' -f1)
-  [[ $got == "$hash" ]] && echo "$name: as committed" || fail "$name: SHA-256 $got, not $hash"
-  rm -f "$target/tmp/pictures/$out"
-done <tests/golden/sample-pictures.sha256
+run_in_chroot() { in_chroot sh -c "cd /tmp/pictures && $*"; }
+golden_pictures run_in_chroot "$target/tmp/pictures" || fail "the installed programs' pictures"
 rm -rf "$target/tmp/pictures" "$target/tmp/$(basename "$deb")"
 
 output=$(in_chroot env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q kelvane 2>&1) ||

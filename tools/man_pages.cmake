@@ -3,8 +3,8 @@
 # KELVANE_VERSION_DATE. The pages are kept in the source tree as they are
 # installed, so that `man -l docs/man/kelvane.1` shows them as they are.
 #
-#   cmake -DMODE=check  -DVERSION=1.0 -DDATE=2024 [-DPAGES=a.1;b.1] -P tools/man_pages.cmake
-#   cmake -DMODE=update -DVERSION=1.0 -DDATE=2024 [-DPAGES=a.1;b.1] -P tools/man_pages.cmake
+#   cmake -DMODE=check  -DVERSION=1.0 -DDATE=2026 [-DPAGES=a.1;b.1] -P tools/man_pages.cmake
+#   cmake -DMODE=update -DVERSION=1.0 -DDATE=2026 [-DPAGES=a.1;b.1] -P tools/man_pages.cmake
 #
 # The pages are those under docs/man unless PAGES names others. check fails,
 # naming each page that differs; update writes the title lines

@@ -17,6 +17,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 source tools/lib/packages.sh
+source tools/lib/parallel.sh
 
 png=0
 map=examples/sample.map

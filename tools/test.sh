@@ -8,6 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 source tools/lib/packages.sh
+source tools/lib/parallel.sh
 
 need_packages "${TEST_PACKAGES[@]}"
 cmake --workflow --preset test

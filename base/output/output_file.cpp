@@ -34,6 +34,16 @@ std::string Quoted(const std::string& path) {
   return IsStandardOutput(path) ? std::string("standard output") : "\"" + path + "\"";
 }
 
+namespace {
+
+// What "Unable to write" and "Unable to create" go on with: "file "x"", or
+// "to standard output", which is not a file of a name.
+std::string Target(const std::string& path) {
+  return IsStandardOutput(path) ? std::string("to standard output") : "file " + Quoted(path);
+}
+
+}  // namespace
+
 std::string ScratchName(const std::string& path) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::minstd_rand random(static_cast<std::uint32_t>(std::random_device{}()));
@@ -107,7 +117,7 @@ void TOutputFile::DropScratchName() noexcept {
 void TOutputFile::FailCreate(int error, const std::string& note) {
   Discard();
   FDone = true;  // nothing left to clean up
-  EFCreateError failure("Unable to create file " + Quoted(FPath) + ": " + SystemErrorText(error));
+  EFCreateError failure("Unable to create " + Target(FPath) + ": " + SystemErrorText(error));
   failure.Note = note.empty() ? MissingFolderNote(FPath, error) : note;
   throw failure;
 }
@@ -115,7 +125,7 @@ void TOutputFile::FailCreate(int error, const std::string& note) {
 void TOutputFile::FailWrite(int error) {
   Discard();
   FDone = true;
-  throw EWriteError("Unable to write file " + Quoted(FPath) + ": " + SystemErrorText(error));
+  throw EWriteError("Unable to write " + Target(FPath) + ": " + SystemErrorText(error));
 }
 
 void TOutputFile::Write(const void* data, std::size_t size) {

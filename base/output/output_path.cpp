@@ -32,6 +32,21 @@ bool IsOldPictureHead(const std::uint8_t* head, std::size_t headSize) {
   }
 }
 
+namespace {
+
+// path with its suffix replaced by .png (or .png added), for the note that
+// suggests another output name; one that cannot be the same file.
+std::string OtherPictureName(const std::string& path) {
+  const std::size_t name = path.find_last_of("/\\") + 1;  // 0 when there is no folder
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot <= name) dot = path.size();
+  std::string other = path.substr(0, dot) + ".png";
+  if (other == path) other = path.substr(0, dot) + "-picture.png";
+  return other;
+}
+
+}  // namespace
+
 TOutputKind ClassifyOutputPath(const std::string& path) {
   return TOutputTarget::Inspect(path).Kind();
 }
@@ -62,11 +77,11 @@ void RefuseUnusableOutput(const std::string& path, const TOutputTarget& target) 
   throw EDeviceOutputError(text);
 }
 
-void ClearOutputPath(const std::string& path) {
-  ClearOutputPath(TOutputTarget::Inspect(path));
+bool ClearOutputPath(const std::string& path) {
+  return ClearOutputPath(TOutputTarget::Inspect(path));
 }
 
-void ClearOutputPath(const TOutputTarget& target) {
+bool ClearOutputPath(const TOutputTarget& target) {
   const std::string& path = target.Path();
   RefuseUnusableOutput(path, target);
   switch (target.Kind()) {
@@ -74,13 +89,15 @@ void ClearOutputPath(const TOutputTarget& target) {
     case TOutputKind::FileLink:
       // Removes a name only: whatever another user swapped in meanwhile keeps
       // its bytes, and the file a link reached is never opened.
-      target.RemoveEntry();
-      break;
+      return target.RemoveEntry();
     case TOutputKind::NotAPicture:
-      throw ENotAPictureError("Output file \"" + path +
-                              "\" is not a picture; it is left as it is and no picture is written");
+      RaiseWithNote(
+          ENotAPictureError("Output file \"" + path +
+                            "\" is not a picture; it is left as it is and no picture is "
+                            "written"),
+          "give the picture a name of its own, such as \"" + OtherPictureName(path) + "\"");
     default:
-      break;
+      return false;
   }
 }
 

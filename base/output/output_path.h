@@ -15,9 +15,11 @@ TOutputKind ClassifyOutputPath(const std::string& path);
 // its result. A write-protected picture and anything else are left as they
 // are; a failed deletion is not reported. Raises ENotAPictureError for a
 // regular file that is not a picture, and the errors of RefuseUnusableOutput.
-void ClearOutputPath(const std::string& path);
+// True when it removed an old picture (or link), so that a run that fails
+// afterwards can say so.
+bool ClearOutputPath(const std::string& path);
 // The same on a target judged already; the folder it holds stays held.
-void ClearOutputPath(const TOutputTarget& target);
+bool ClearOutputPath(const TOutputTarget& target);
 
 // Raises ETerminalOutputError for a terminal and EDeviceOutputError for a
 // block device, a character device that does not discard, or standard error,

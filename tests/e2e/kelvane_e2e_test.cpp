@@ -27,11 +27,11 @@ using After = testing_support::TAfter;
 using testing_support::WriteOldPicture;
 
 const std::string& kUsage = testing_support::kKelvaneUsage;
-const std::string kWrongNumber = "kelvane: Error: Wrong number of paramiters specified. " + kUsage +
-                                 "\nkelvane: Try 'kelvane --help' for more information.\n";
+const std::string kWrongNumber = testing_support::WrongNumberLines("kelvane");
 const std::string kOutOfRange = "kelvane: Error: X Y paramiters are out of range. " + kUsage + "\n";
+const std::string kRemoved = testing_support::OldPictureRemovedNote("kelvane", "out.bmp");
 std::string Missing(const std::string& path) {
-  return "kelvane: Error: Map file " + path + " does not exist. " + kUsage + "\n";
+  return testing_support::MapMissingLine("kelvane", path);
 }
 
 struct Case {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EightParametersExtraIgnored",
              {"Y", "m.map", "out.bmp", "1", "2", "3", "4", "junk"},
              MapAndOld,
-             "",
+             testing_support::ExtraParametersWarning("kelvane", 1, "junk", "End Y"),
              0,
              {{"out.bmp", After::Picture}},
              48,
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingMapDeletesTheOutput",
              {"Y", "none.map", "out.bmp", "0", "0", "4", "3"},
              [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
-             Missing("none.map"),
+             Missing("none.map") + kRemoved,
              1,
              {{"out.bmp", After::Absent}}},
         Case{"FolderAsMap",
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](const TScratchDir& d) {
                fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp");
              },
-             Missing("sub") + "kelvane: Map file \"sub\" is a folder, not a file\n",
+             Missing("sub") + "kelvane: Map file \"sub\" is a folder, not a file\n" + kRemoved,
              1,
              {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
         Case{"MinusOneEndsAtTheLastDrawnCell",
@@ -144,17 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MinusTwoIsRefused",
              {"Y", "m.map", "out.bmp", "0", "0", "-2", "-1"},
              MapAndOld,
-             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 "
-                           "can be drawn, at least "
-                           "2 of each; asked for columns 0 to -2, rows 0 to 10\n",
+             kOutOfRange +
+                 "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 "
+                 "can be drawn, at least "
+                 "2 of each; asked for columns 0 to -2, rows 0 to 10\n" +
+                 kRemoved,
              1,
              {{"out.bmp", After::Absent}}},
         Case{"EndPastTheMapIsRefused",
              {"N", "m.map", "out.bmp", "0", "0", "19", "3"},
              MapAndOld,
-             kOutOfRange + "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 "
-                           "can be drawn, at least "
-                           "2 of each; asked for columns 0 to 19, rows 0 to 3\n",
+             kOutOfRange +
+                 "kelvane: the map is 20 x 12 cells; columns 0 to 18 and rows 0 to 10 "
+                 "can be drawn, at least "
+                 "2 of each; asked for columns 0 to 19, rows 0 to 3\n" +
+                 kRemoved,
              1,
              {{"out.bmp", After::Absent}}},
         Case{"OutputIsTheMap",
@@ -188,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                TMapBytes(255, 255).WriteTo(d / "m.map"), WriteOldPicture(d / "out.bmp");
              },
              "kelvane: Map file \"m.map\" is 255 x 255 cells; the largest supported map is 220 x "
-             "220\n",
+             "220\n" +
+                 kRemoved,
              1,
              {{"out.bmp", After::Absent}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -31,11 +31,10 @@ constexpr const char* kNoLinks = "symbolic links cannot be made here";
 
 const std::string& kUsage = testing_support::kSorbenilUsage;
 // The note to the help comes right after the message, before any other.
-const std::string kWrongNumber = "sorbenil: Error: Wrong number of paramiters specified. " +
-                                 kUsage +
-                                 "\nsorbenil: Try 'sorbenil --help' for more information.\n";
+const std::string kWrongNumber = testing_support::WrongNumberLines("sorbenil");
+const std::string kRemoved = testing_support::OldPictureRemovedNote("sorbenil", "out.bmp");
 std::string Missing(const std::string& path) {
-  return "sorbenil: Error: Map file " + path + " does not exist. " + kUsage + "\n";
+  return testing_support::MapMissingLine("sorbenil", path);
 }
 
 struct Case {
@@ -99,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MapMissingOutputDeleted",
              {"none.map", "out.bmp"},
              [](const TScratchDir& d) { WriteOldPicture(d / "out.bmp"); },
-             Missing("none.map"),
+             Missing("none.map") + kRemoved,
              1,
              {{"out.bmp", After::Absent}}},
         Case{"MapIsAFolder",
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](const TScratchDir& d) {
                fs::create_directory(d / "sub"), WriteOldPicture(d / "out.bmp");
              },
-             Missing("sub") + "sorbenil: Map file \"sub\" is a folder, not a file\n",
+             Missing("sub") + "sorbenil: Map file \"sub\" is a folder, not a file\n" + kRemoved,
              1,
              {{"out.bmp", After::Absent}, {"sub", After::Folder}}},
         Case{"OldPictureReplaced",
@@ -119,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExtraParametersIgnored",
              {"m.map", "out.bmp", "other.bmp", "x"},
              MakeMap,
-             "",
+             testing_support::ExtraParametersWarning("sorbenil", 2, "other.bmp",
+                                                     "Output bitmap file"),
              0,
              {{"out.bmp", After::Picture}, {"other.bmp", After::Absent}}},
         Case{"OutputIsTheMap",

@@ -26,7 +26,6 @@ using each_program::ReferencePicture;
 using each_program::Text;
 using each_program::TProgram;
 using testing_support::Entries;
-using testing_support::kSorbenilUsage;
 using testing_support::NumberedMap;
 using testing_support::ReadFileBytes;
 using testing_support::RunWithStreams;
@@ -34,9 +33,8 @@ using testing_support::TMapBytes;
 using testing_support::TScratchDir;
 using testing_support::TStreamsRun;
 
-std::string NotAPicture(const std::string& path) {
-  return "Output file \"" + path +
-         "\" is not a picture; it is left as it is and no picture is written";
+std::string NotAPicture(const TProgram& p, const std::string& path, const std::string& other) {
+  return testing_support::NotAPictureLines(p.Name, path, other);
 }
 
 // The lines of text longer than 80 columns; every answer is plain ASCII.
@@ -64,10 +62,10 @@ TEST_P(EachProgram, SwappedArgumentsKeepTheMap) {
   };
   const Case cases[] = {
       {"swapped", "out.bmp", "world.map",
-       Line(p, "Error: Map file out.bmp does not exist. " + p.Usage) +
-           Line(p, NotAPicture("world.map"))},
-      {"a map as the output", "world.map", "other.map", Line(p, NotAPicture("other.map"))},
-      {"a text as the output", "world.map", "notes.txt", Line(p, NotAPicture("notes.txt"))},
+       testing_support::MapMissingLine(p.Name, "out.bmp") +
+           NotAPicture(p, "world.map", "world.png")},
+      {"a map as the output", "world.map", "other.map", NotAPicture(p, "other.map", "other.png")},
+      {"a text as the output", "world.map", "notes.txt", NotAPicture(p, "notes.txt", "notes.png")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,11 +234,9 @@ TEST_P(EachProgram, HelpAndVersion) {
   const auto two = RunWithStreams(p.Path, {"--help", "x"}, dir.Path());
   EXPECT_EQ(two.ExitStatus, 1);
   EXPECT_EQ(two.Stdout, "");
-  const std::string expected =
-      p.Name == std::string("kelvane")
-          ? Line(p, "Error: Wrong number of paramiters specified. " + p.Usage) +
-                Line(p, "Try 'kelvane --help' for more information.")
-          : Line(p, "Error: Map file --help does not exist. " + p.Usage);
+  const std::string expected = p.Name == std::string("kelvane")
+                                   ? testing_support::WrongNumberLines(p.Name)
+                                   : testing_support::MapMissingLine(p.Name, "--help");
   EXPECT_EQ(two.Stderr, expected);
   EXPECT_TRUE(Entries(dir.Path()).empty());
 }
@@ -295,8 +291,7 @@ TEST(WriteProtectedPicture, IsKeptSilentlyWhenTheMapIsMissing) {
                   fs::perm_options::remove);
   const auto r = testing_support::RunProgram(SORBENIL_PATH, {"none.map", "keep.bmp"}, dir.Path());
   EXPECT_EQ(r.ExitStatus, 1);
-  EXPECT_EQ(r.Stderr,
-            "sorbenil: Error: Map file none.map does not exist. " + kSorbenilUsage + "\n");
+  EXPECT_EQ(r.Stderr, testing_support::MapMissingLine("sorbenil", "none.map"));
   testing_support::ExpectFile(dir / "keep.bmp", testing_support::TAfter::Old);
 }
 

@@ -126,8 +126,9 @@ TEST(PathsNotAscii, WorkForTheMapAndThePicture) {
 
   const std::string none = Utf8(fs::path(u8"Нет.map"));
   const auto missing = RunProgram(SORBENIL_PATH, {none, Utf8(out.filename())}, dir.Path().string());
-  EXPECT_EQ(missing.Stderr, "sorbenil: Error: Map file " + none + " does not exist. " +
-                                testing_support::kSorbenilUsage + "\n");
+  EXPECT_EQ(missing.Stderr,
+            testing_support::MapMissingLine("sorbenil", none) +
+                testing_support::OldPictureRemovedNote("sorbenil", Utf8(out.filename())));
 }
 
 TEST(LongPaths, WorkForTheMapAndThePicture) {
@@ -157,8 +158,10 @@ TEST(MapHeldOpen, ByAnotherProgramIsAccessDenied) {
   const auto r = RunProgram(SORBENIL_PATH, Sorbenil("m.map", "out.bmp"), dir.Path().string());
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Stderr, "sorbenil: Access denied\nsorbenil: Cannot open map file \"m.map\": " +
-                          testing_support::SystemReason(base::TFailure::HeldOpen) + "\n");
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"}) << "the old picture stays";
+                          testing_support::SystemReason(base::TFailure::HeldOpen) + "\n" +
+                          testing_support::OldPictureRemovedNote("sorbenil", "out.bmp"));
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"})
+      << "the old picture was removed before the map was read";
 }
 
 // Text goes to a pipe as lines of the system: CRLF on Windows, LF elsewhere;

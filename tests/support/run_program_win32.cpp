@@ -72,7 +72,7 @@ std::string Lines(std::string text) {
 }
 
 // A console of its own is shown only where Wine has a terminal to show it
-// on; the runner gives none (see the README's Windows section).
+// on; the runner gives none (see the Windows section of docs/building.md).
 bool TerminalAvailable() {
   return false;
 }

@@ -597,6 +597,10 @@ def main(argv=None):
     if to_stdout and sys.stdout.isatty():
         ap.error("standard output is a terminal; redirect it to a file or a pipe, "
                  "or name an output file")
+    # A folder is no file to replace, --force or not: said before the map is
+    # made, and plainly, not as a file that --force would replace.
+    if not to_stdout and os.path.isdir(args.output):
+        ap.error("%s is a folder; name a file to write the map to" % args.output)
     if not to_stdout and not args.force and os.path.lexists(args.output):
         ap.error("%s already exists; give --force to replace it" % args.output)
     data = generate(args.width, args.height, args.seed, args.tree_fraction)

@@ -218,12 +218,21 @@ class CommandLine(unittest.TestCase):
                 with open(out, "rb") as f:
                     self.assertEqual(f.read(), wanted)
 
-    def test_a_folder_is_never_written(self):
+    def test_a_folder_is_refused_plainly(self):
+        # With or without --force, and through a link: a folder, not a file
+        # that --force would replace.
         with tempfile.TemporaryDirectory() as d:
-            r = self.run_tool("--width", "3", "--height", "3", "--force", d)
-            self.assertEqual(r.returncode, 1)
-            self.assertIn("cannot write", r.stderr)
-            self.assertNotIn("Traceback", r.stderr)
+            os.symlink(d, os.path.join(d, "link"))
+            for target in (d, os.path.join(d, "link")):
+                for force in ([], ["--force"]):
+                    with self.subTest(target=target, force=force):
+                        r = self.run_tool("--width", "3", "--height", "3", *force, target)
+                        self.assertEqual(r.returncode, 2)
+                        self.assertIn("%s is a folder; name a file to write the map to" % target,
+                                      r.stderr)
+                        self.assertNotIn("--force", r.stderr.splitlines()[-1])
+                        self.assertNotIn("Traceback", r.stderr)
+            self.assertEqual(os.listdir(d), ["link"])
 
 
 if __name__ == "__main__":

@@ -139,7 +139,8 @@ TEST(OutputPath, KindsAndClearing) {
       }
       EXPECT_EQ(ReadFileBytes(out), before);
     } else {
-      base::ClearOutputPath(out);
+      // What the run's note of a removed old picture goes by.
+      EXPECT_EQ(base::ClearOutputPath(out), existed && c.removed);
     }
     EXPECT_EQ(fs::exists(fs::symlink_status(out)), existed && !c.removed);
     // A link's target is never touched.

@@ -1,0 +1,25 @@
+# Writes the README of the Debian package: README.md without what only the
+# source tree has (its scripts, its pictures), the blocks between
+# "<!-- source tree -->" and "<!-- end of source tree -->".
+#   cmake -DINPUT=README.md -DOUTPUT=.../README.md -P tools/user_readme.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${INPUT}" text)
+set(begin "<!-- source tree -->\n")
+set(end "<!-- end of source tree -->\n")
+while(TRUE)
+  string(FIND "${text}" "${begin}" from)
+  if(from LESS 0)
+    break()
+  endif()
+  string(FIND "${text}" "${end}" to)
+  if(to LESS from)
+    message(FATAL_ERROR "${INPUT}: a \"${begin}\" block without its end")
+  endif()
+  string(LENGTH "${end}" end_length)
+  math(EXPR after "${to} + ${end_length}")
+  string(SUBSTRING "${text}" 0 ${from} head)
+  string(SUBSTRING "${text}" ${after} -1 tail)
+  set(text "${head}${tail}")
+endwhile()
+string(REGEX REPLACE "\n\n\n+" "\n\n" text "${text}")
+file(WRITE "${OUTPUT}" "${text}")
