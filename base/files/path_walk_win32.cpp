@@ -5,8 +5,8 @@
 
 #include "base/files/nt_relative_win32.h"
 #include "base/files/reparse_owner_win32.h"
-#include "base/rtl/wide_text_win32.h"
 #include "base/rtl/text.h"
+#include "base/rtl/wide_text_win32.h"
 
 namespace base {
 namespace {

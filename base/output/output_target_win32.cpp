@@ -213,8 +213,8 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
                           earlier->FKind == TOutputKind::ForeignFifo ||
                           earlier->FKind == TOutputKind::RefusedLink;
       t.FKind = stands ? earlier->FKind : TOutputKind::Nothing;
-      t.FError = earlier->FError ? earlier->FError
-                                 : (stands ? 0 : static_cast<int>(ERROR_PATH_NOT_FOUND));
+      t.FError =
+          earlier->FError ? earlier->FError : (stands ? 0 : static_cast<int>(ERROR_PATH_NOT_FOUND));
       t.FRefusedLink = earlier->FRefusedLink;
       return t;
     }
@@ -241,8 +241,8 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
   }
   const HANDLE folder = Win32(t.FNative->Folder.Get());
   const std::wstring name = Widen(t.FName);
-  TFileHandle entry(
-      OpenRelative(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT));
+  TFileHandle entry(OpenRelative(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
+                                 FILE_OPEN_REPARSE_POINT));
   if (!entry) return t;  // nothing there to judge
   const HANDLE handle = Win32(entry.Get());
   switch (::GetFileType(handle)) {
@@ -330,8 +330,9 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
 // and deleted only when it is still the entry judged.
 bool TOutputTarget::RemoveEntry() const {
   if (!FNative->Folder || FName.empty()) return false;
-  TFileHandle entry(OpenRelative(Win32(FNative->Folder.Get()), Widen(FName), DELETE | FILE_READ_ATTRIBUTES,
-                                 kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT));
+  TFileHandle entry(OpenRelative(Win32(FNative->Folder.Get()), Widen(FName),
+                                 DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
+                                 FILE_OPEN_REPARSE_POINT));
   BY_HANDLE_FILE_INFORMATION now{};
   if (!entry || !::GetFileInformationByHandle(Win32(entry.Get()), &now)) return false;
   const std::uint64_t index = (std::uint64_t{now.nFileIndexHigh} << 32) | now.nFileIndexLow;
