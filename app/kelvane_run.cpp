@@ -37,9 +37,10 @@ void KelvaneRun() {
   const std::string mapPath = app.ParamStr(2);
   const std::string outputPath = app.ParamStr(3);
   WarnExtraParameters(app.ParamCount() - 7, app.ParamStr(8), "End Y");
-  // Swapped parameters get a note of their own, which says more.
-  const bool swapped = LooksSwapped(showTrees, mapPath);
-  if (!swapped) WarnShowTrees(showTrees);
+  // Swapped parameters (a missing map, and Show Trees naming a file) get a
+  // note of their own, which says more, once the map is known to be missing.
+  const bool showTreesIsAFile = ShowTreesNamesAFile(showTrees);
+  if (!showTreesIsAFile) WarnShowTrees(showTrees);
   WarnPictureSuffix(outputPath);
   const std::int32_t startX = Coordinate(app, 4, "Start X");
   const std::int32_t startY = Coordinate(app, 5, "Start Y");
@@ -53,9 +54,10 @@ void KelvaneRun() {
     return;
   TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage);
   if (!checked.MapExists) {
-    if (swapped) NoteSwappedParameters(showTrees);
+    if (showTreesIsAFile) NoteSwappedParameters(showTrees);
     return;
   }
+  if (showTreesIsAFile) WarnShowTrees(showTrees);
 
   umap::MapData = std::make_unique<umap::TMapData>();
   umap::TMapData& map = *umap::MapData;

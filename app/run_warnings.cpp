@@ -77,9 +77,8 @@ void WarnPictureSuffix(const std::string& outputPath) {
   }
 }
 
-bool LooksSwapped(const std::string& showTrees, const std::string& mapPath) {
-  if (base::IsStandardStream(mapPath) || base::IsStandardStream(showTrees)) return false;
-  return !base::FileExists(mapPath) && base::FileExists(showTrees);
+bool ShowTreesNamesAFile(const std::string& showTrees) {
+  return !base::IsStandardStream(showTrees) && base::FileExists(showTrees);
 }
 
 void NoteSwappedParameters(const std::string& showTrees) {

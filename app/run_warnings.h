@@ -19,12 +19,14 @@ void WarnShowTrees(const std::string& showTrees);
 // (.jpg, .webp, ...): such a file gets a BMP.
 void WarnPictureSuffix(const std::string& outputPath);
 
-// True when the map path names no file and the Show Trees text names one: the
-// first two parameters were most likely given the other way round.
-bool LooksSwapped(const std::string& showTrees, const std::string& mapPath);
+// True when the Show Trees text names a file: should the map turn out to be
+// missing, the first two parameters were most likely given the other way
+// round. The map's path is never looked up here: the run's judging of it
+// says whether it is missing.
+bool ShowTreesNamesAFile(const std::string& showTrees);
 
-// The note after the map-missing message of a run whose parameters look
-// swapped (LooksSwapped).
+// The note after the map-missing message of a run whose Show Trees text names
+// a file (ShowTreesNamesAFile).
 void NoteSwappedParameters(const std::string& showTrees);
 
 // Records that the run removed an old picture at path before it read the map.

@@ -195,8 +195,14 @@ TEST_P(BadOptions, RefusedWithTheRangeAndNothingTouched) {
   const auto mapBefore = ReadFileBytes(dir / "m.map");
   const auto result = RunProgram(c.Program, c.Args, dir.Path());
   const std::string name = c.Program == std::string(KELVANE_PATH) ? "kelvane" : "sorbenil";
+  // Where the old picture was gone before the refusal, the last note says so.
+  const std::string removed = c.Old == After::Old
+                                  ? ""
+                                  : name +
+                                        ": the old picture \"out.bmp\" was removed before the map "
+                                        "was read; no new picture is written\n";
   EXPECT_EQ(Lines(result.Stderr), name + ": Error: " + c.Message + "\n" + name + ": Try '" + name +
-                                      " --help' for more information.\n");
+                                      " --help' for more information.\n" + removed);
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(ReadFileBytes(dir / "m.map"), mapBefore);
   testing_support::ExpectFile(dir / "out.bmp", c.Old);
