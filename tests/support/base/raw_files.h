@@ -15,10 +15,12 @@
 // files, so that base's tests need neither a map reader nor a picture writer.
 namespace testing_support {
 
-// A 2 x 2 picture of 24 bits a pixel as a BMP file holds it: the file and
-// information headers, then two rows of two pixels padded to 8 bytes.
-inline std::vector<std::uint8_t> TinyPicture() {
-  std::vector<std::uint8_t> bytes(54 + 2 * 8, 0x56);
+// A picture of width x height at 24 bits a pixel as a BMP file holds it:
+// the file and information headers, then the rows of pixels, each padded to
+// a multiple of 4 bytes. Every byte of the pixels is 0x56.
+inline std::vector<std::uint8_t> RawPicture(int width, int height) {
+  const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> bytes(54 + row * static_cast<std::size_t>(height), 0x56);
   std::uint8_t* p = bytes.data();
   p[0] = 'B';
   p[1] = 'M';
@@ -26,13 +28,16 @@ inline std::vector<std::uint8_t> TinyPicture() {
   base::PutLE32(p + 6, 0);
   base::PutLE32(p + 10, 54);
   base::PutLE32(p + 14, 40);
-  base::PutLE32(p + 18, 2);
-  base::PutLE32(p + 22, 2);
+  base::PutLE32(p + 18, static_cast<std::uint32_t>(width));
+  base::PutLE32(p + 22, static_cast<std::uint32_t>(height));
   base::PutLE16(p + 26, 1);
   base::PutLE16(p + 28, 24);
   for (int at = 30; at < 54; at += 4) base::PutLE32(p + at, 0);
-  base::PutLE32(p + 34, 16);
+  base::PutLE32(p + 34, static_cast<std::uint32_t>(bytes.size() - 54));
   return bytes;
+}
+inline std::vector<std::uint8_t> TinyPicture() {
+  return RawPicture(2, 2);
 }
 
 // Writes bytes through file in pieces of at most piece bytes, then commits.
@@ -58,10 +63,9 @@ inline void WriteRawFile(const base::TOutputTarget& target,
 
 // What the map reader reads of path: its first limit bytes, through an
 // input file named as the map is named.
-inline std::vector<std::uint8_t> ReadRawFile(const std::string& path,
-                                             std::size_t limit = 1 << 20) {
-  base::TInputFile file(path, path == "-" ? "the map on standard input"
-                                          : "map file \"" + path + "\"");
+inline std::vector<std::uint8_t> ReadRawFile(const std::string& path, std::size_t limit = 1 << 20) {
+  base::TInputFile file(path,
+                        path == "-" ? "the map on standard input" : "map file \"" + path + "\"");
   std::vector<std::uint8_t> bytes(limit);
   int failed = 0;
   bytes.resize(file.Fill(bytes.data(), bytes.size(), failed));
