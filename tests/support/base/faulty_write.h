@@ -28,6 +28,19 @@ inline void PrintTo(const TWriterFault& f, std::ostream* os) {
 
 constexpr std::ptrdiff_t kNoLimit = std::numeric_limits<std::ptrdiff_t>::max();
 
+// Every way a write can fail, for the tests that write a picture of a few
+// kilobytes: at once, inside and after the headers, in small pieces, short
+// of the last byte, and by taking nothing at all.
+inline const TWriterFault kFaults[] = {
+    {"FullAtOnce", 0, 1 << 20, base::TFailure::NoSpace},
+    {"AfterTheHeaders", 54, 1 << 20, base::TFailure::IoFailure},
+    {"InsideTheHeaders", 20, 1 << 20, base::TFailure::NoSpace},
+    {"SmallPiecesThenFull", 100, 7, base::TFailure::NoSpace},
+    {"AllButTheLastByte", -1, 1 << 20, base::TFailure::FileTooLarge},
+    {"TakesNothing", 0, 1 << 20, base::TFailure::NoSpace, true},
+    {"TakesNothingAfterAWhile", 300, 64, base::TFailure::NoSpace, true},
+};
+
 struct TFaultyWriter {
   std::size_t Limit = 0, Piece = 0, Written = 0;
   int Error = 0;

@@ -21,7 +21,7 @@
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
 #include "base/output/output_target.h"
-#include "base/rtl/bytes.h"
+#include "support/base/raw_files.h"
 #include "support/bmp_reader.h"
 #include "support/map_bytes.h"
 
@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Entries;
 using testing_support::ReadFileBytes;
+using testing_support::TinyPicture;
 using testing_support::TScratchDir;
 
 const std::vector<std::uint8_t> kVictim = {'r', 'o', 'o', 't', ' ', 'o', 'n', 'l', 'y', '\n'};
@@ -37,26 +38,6 @@ const std::vector<std::uint8_t> kVictim = {'r', 'o', 'o', 't', ' ', 'o', 'n', 'l
 void WriteVictim(const std::string& path) {
   testing_support::TMapBytes(0, 0).CutTo(0).Raw(kVictim).WriteTo(path);
   ::chmod(path.c_str(), 0600);
-}
-
-// A 2 x 2 picture of 24 bits a pixel as a BMP file holds it: the file and
-// information headers, then two rows of two pixels padded to 8 bytes.
-std::vector<std::uint8_t> TinyPicture() {
-  std::vector<std::uint8_t> bytes(54 + 2 * 8, 0x56);
-  std::uint8_t* p = bytes.data();
-  p[0] = 'B';
-  p[1] = 'M';
-  base::PutLE32(p + 2, static_cast<std::uint32_t>(bytes.size()));
-  base::PutLE32(p + 6, 0);
-  base::PutLE32(p + 10, 54);
-  base::PutLE32(p + 14, 40);
-  base::PutLE32(p + 18, 2);
-  base::PutLE32(p + 22, 2);
-  base::PutLE16(p + 26, 1);
-  base::PutLE16(p + 28, 24);
-  for (int at = 30; at < 54; at += 4) base::PutLE32(p + at, 0);
-  base::PutLE32(p + 34, 16);
-  return bytes;
 }
 
 // The run's two steps on the output path: clearing it before the map is

@@ -25,16 +25,11 @@
 #include "base/files/path_walk_posix.h"
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
-#include "imaging/bitmap.h"
-#include "imaging/canvas.h"
-#include "imaging/formats/bmp_writer.h"
-#include "imaging/formats/picture_file.h"
-#include "map/umap.h"
+#include "base/output/output_target.h"
+#include "support/base/raw_files.h"
 #include "support/base/state_guards.h"
 #include "support/bmp_reader.h"
 #include "support/map_bytes.h"
-#include "support/widgets/dialog_guards.h"
-#include "widgets/dialogs.h"
 
 namespace {
 
@@ -42,6 +37,7 @@ namespace fs = std::filesystem;
 using testing_support::Entries;
 using testing_support::NumberedMap;
 using testing_support::ReadFileBytes;
+using testing_support::ReadRawFile;
 using testing_support::TScratchDir;
 
 constexpr uid_t kOther = 65534;
@@ -80,17 +76,8 @@ struct TSecret {
   std::string Folder;
 };
 
-void DrawSmallPicture(imaging::TBitmap& bitmap) {
-  bitmap.SetWidth(2);
-  bitmap.SetHeight(2);
-  bitmap.Canvas().Brush.Color = 0x123456;
-  bitmap.Canvas().FillRect({0, 0, 2, 2});
-}
-
 void WritePicture(const std::string& path) {
-  imaging::TBitmap bitmap;
-  DrawSmallPicture(bitmap);
-  imaging::WriteBmpFile(bitmap, path);
+  testing_support::WriteRawFile(path);
 }
 
 // The run's two steps on the output path; the message of what either raised.
@@ -136,8 +123,6 @@ TEST(SharedFolders, LinksAreFollowedOnlyAsTheSystemsOwnRuleAllows) {
       {"the folder owner's link", kOther, kOther, true},
       {"a third user's link in another user's shared folder", kOther, kThird, false},
   };
-  widgets::TRecordingDialogBackend dialogs;
-  const testing_support::TDialogBackendGuard guard(dialogs);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TScratchDir dir;
@@ -166,9 +151,7 @@ TEST(SharedFolders, LinksAreFollowedOnlyAsTheSystemsOwnRuleAllows) {
     for (const auto& [map, link] : maps) {
       if (row.followed) {
         EXPECT_EQ(base::JudgeInputPath(map, "Map"), base::TInputKind::Readable) << map;
-        umap::TMapData data;
-        data.LoadMap(map);
-        EXPECT_EQ(data.MapWidth, 5);
+        EXPECT_EQ(ReadRawFile(map), NumberedMap(5, 4).Bytes()) << map;
       } else {
         try {
           base::JudgeInputPath(map, "Map");
@@ -277,9 +260,7 @@ TEST(SharedFolders, AFolderSwappedDuringTheRunChangesNothingItTouches) {
         gSwapDuringWrite = swap;
       else
         swap();
-      imaging::TBitmap bitmap;
-      DrawSmallPicture(bitmap);
-      imaging::WritePictureFile(bitmap, target);
+      testing_support::WriteRawFile(target);
       base::SetUnnamedFilesForTesting(true);
       EXPECT_EQ(Entries(secret.Folder), (std::vector<std::string>{"out.bmp", "victim"}));
       EXPECT_EQ(ReadFileBytes(secret.Folder + "/out.bmp"), secretPicture);
@@ -336,7 +317,7 @@ TEST(SharedFolders, AnotherUsersFifoIsRefusedWithoutWaiting) {
   }));
   EXPECT_TRUE(InTime([&] {
     try {
-      umap::TMapData().LoadMap(spool + "/m.map");
+      (void)ReadRawFile(spool + "/m.map");
     } catch (const base::EUnsafePathError& e) {
       return std::string(e.what()) ==
              "Map file \"" + spool + "/m.map\" is a FIFO of user 65534; it is not read";
@@ -373,14 +354,9 @@ TEST(SharedFolders, TheUsersOwnFifosAreUsedAsPipes) {
     }
     ::close(fd);
   });
-  widgets::TRecordingDialogBackend dialogs;
-  const testing_support::TDialogBackendGuard guard(dialogs);
-  umap::TMapData map;
-  map.LoadMap(dir / "m.map");
+  const auto read = ReadRawFile(dir / "m.map");
   writer.join();
-  EXPECT_EQ(map.MapWidth, 6);
-  EXPECT_EQ(map.MapHeight, 5);
-  EXPECT_TRUE(dialogs.Dialogs.empty()) << "the map was taken as cut short";
+  EXPECT_EQ(read, bytes) << "the map was not read whole";
 }
 
 // What the map may be: each kind read or refused before it is opened.
@@ -396,29 +372,29 @@ TEST(SharedFolders, TheMapIsJudgedByItsKind) {
   const bool nodes = ::mknod((dir / "sock").c_str(), S_IFSOCK | 0600, 0) == 0 &&
                      ::mknod((dir / "disk").c_str(), S_IFBLK | 0600, ::makedev(240, 0)) == 0 &&
                      ::mknod((dir / "odd").c_str(), S_IFCHR | 0600, ::makedev(240, 0)) == 0;
+  // What is read is taken up to the first kLimit bytes, so that the zero
+  // device, which never ends, is read as a file of zeros.
+  constexpr std::size_t kLimit = 4096;
   struct Case {
     std::string path;
-    int width;            // read: the map's width; refused: -1
-    const char* refusal;  // the end of the refusal's text
+    std::vector<std::uint8_t> read;  // what is read, where it is read
+    const char* refusal;             // the end of the refusal's text; nullptr when read
   } cases[] = {
-      {dir / "m.map", 3, nullptr},
-      {dir / "empty.map", 26, nullptr},
-      {"/dev/null", 26, nullptr},
-      {"/dev/zero", 0, nullptr},
-      {"/dev/fd/" + std::to_string(pipe[0]), 4, nullptr},
-      {dir / "sock", -1, "is a socket; it is not read"},
-      {dir / "disk", -1, "is a block device (240:0); it is not read"},
-      {dir / "odd", -1, "is a character device (240:0); it is not read"},
+      {dir / "m.map", NumberedMap(3, 3).Bytes(), nullptr},
+      {dir / "empty.map", {}, nullptr},
+      {"/dev/null", {}, nullptr},
+      {"/dev/zero", std::vector<std::uint8_t>(kLimit, 0), nullptr},
+      {"/dev/fd/" + std::to_string(pipe[0]), bytes, nullptr},
+      {dir / "sock", {}, "is a socket; it is not read"},
+      {dir / "disk", {}, "is a block device (240:0); it is not read"},
+      {dir / "odd", {}, "is a character device (240:0); it is not read"},
   };
-  widgets::TRecordingDialogBackend dialogs;
-  const testing_support::TDialogBackendGuard guard(dialogs);
   for (const Case& c : cases) {
-    if (c.width < 0 && !nodes) continue;
+    if (c.refusal != nullptr && !nodes) continue;
     SCOPED_TRACE(c.path);
-    umap::TMapData map;
     try {
-      map.LoadMap(c.path);
-      EXPECT_EQ(map.MapWidth, c.width);
+      EXPECT_EQ(ReadRawFile(c.path, kLimit), c.read);
+      EXPECT_TRUE(c.refusal == nullptr) << "read";
     } catch (const base::Exception& e) {
       ASSERT_NE(c.refusal, nullptr) << e.what();
       EXPECT_EQ(std::string(e.what()), "Map file \"" + c.path + "\" " + c.refusal);
@@ -429,9 +405,7 @@ TEST(SharedFolders, TheMapIsJudgedByItsKind) {
   // shares with its caller does not move.
   const int own = ::open((dir / "m.map").c_str(), O_RDONLY | O_CLOEXEC);
   const off_t end = ::lseek(own, 0, SEEK_END);
-  umap::TMapData map;
-  map.LoadMap("/dev/fd/" + std::to_string(own));
-  EXPECT_EQ(map.MapWidth, 3);
+  EXPECT_EQ(ReadRawFile("/dev/fd/" + std::to_string(own)), NumberedMap(3, 3).Bytes());
   EXPECT_EQ(::lseek(own, 0, SEEK_CUR), end);
   ::close(own);
   if (!nodes) GTEST_SKIP() << "no device nodes can be made here; the readable kinds passed";
@@ -452,7 +426,7 @@ TEST(SharedFolders, ATerminalAsTheMapIsRefusedAndNeverControlsTheRun) {
       if (::setsid() < 0) return false;
       bool refused = false;
       try {
-        umap::TMapData().LoadMap(map);
+        (void)ReadRawFile(map);
       } catch (const base::ETerminalInputError&) {
         refused = true;
       }
@@ -474,21 +448,19 @@ TEST(SharedFolders, WithoutProcJudgedFilesAreOpenedThroughTheirHandles) {
   TScratchDir dir;
   NumberedMap(4, 3).WriteTo(dir / "m.map");
   WritePicture(dir / "out.bmp");
-  widgets::TRecordingDialogBackend dialogs;
-  const testing_support::TDialogBackendGuard guard(dialogs);
   base::SetNoProcForTesting(true);
   std::string cleared;
-  umap::TMapData map;
+  std::vector<std::uint8_t> map;
   try {
     base::ClearOutputPath(dir / "out.bmp");
-    map.LoadMap(dir / "m.map");
+    map = ReadRawFile(dir / "m.map");
   } catch (const base::Exception& e) {
     cleared = e.what();
   }
   base::SetNoProcForTesting(false);
   EXPECT_EQ(cleared, "");
   EXPECT_FALSE(fs::exists(dir / "out.bmp")) << "the old picture was not recognised";
-  EXPECT_EQ(map.MapWidth, 4);
+  EXPECT_EQ(map, NumberedMap(4, 3).Bytes());
 }
 
 }  // namespace

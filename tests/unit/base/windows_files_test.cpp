@@ -13,19 +13,17 @@
 #include "base/output/output_file.h"
 #include "base/output/output_path.h"
 #include "base/output/output_target.h"
-#include "map/umap.h"
+#include "support/base/raw_files.h"
 #include "support/files_after.h"
-#include "support/map/form_images.h"
 #include "support/map_bytes.h"
 #include "support/platform_files.h"
-#include "support/widgets/dialog_guards.h"
-#include "widgets/dialogs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using base::TOutputKind;
 using testing_support::Entries;
+using testing_support::ReadRawFile;
 using testing_support::TScratchDir;
 using testing_support::Utf8;
 
@@ -107,13 +105,10 @@ TEST(MapSharing, TheOpenMapIsNotSharedAndAHeldOneIsAccessDenied) {
   }
   EXPECT_TRUE(testing_support::CanOpenForReading(path));
 
-  widgets::TRecordingDialogBackend dialogs;
-  const testing_support::TDialogBackendGuard dialogGuard(dialogs);
   const testing_support::THeldOpen held(path);
-  umap::TMapData map;
   try {
-    map.LoadMap(path);
-    ADD_FAILURE() << "loaded";
+    (void)ReadRawFile(path);
+    ADD_FAILURE() << "read";
   } catch (const base::EInOutError& e) {
     EXPECT_STREQ(e.what(), "Access denied");
     // The note gives the system's own words for the sharing violation.
@@ -121,7 +116,6 @@ TEST(MapSharing, TheOpenMapIsNotSharedAndAHeldOneIsAccessDenied) {
     EXPECT_EQ(e.Note.rfind(opening, 0), 0u) << e.Note;
     EXPECT_GT(e.Note.size(), opening.size()) << e.Note;
   }
-  EXPECT_EQ(map.MapWidth, 0);
 }
 
 TEST(PathsNotAscii, AreReadWrittenAndCompared) {
@@ -132,15 +126,8 @@ TEST(PathsNotAscii, AreReadWrittenAndCompared) {
   EXPECT_TRUE(base::FileExists(map));
   EXPECT_TRUE(base::SameFile(map, map));
   EXPECT_FALSE(base::SameFile(map, out));
-  widgets::TRecordingDialogBackend dialogs;
-  const testing_support::TDialogBackendGuard dialogGuard(dialogs);
-  testing_support::KelvaneForm();
-  umap::TMapData data;
-  data.LoadMap(map);
-  EXPECT_TRUE(dialogs.Dialogs.empty());
-  EXPECT_EQ(data.MapWidth, 4);
-  data.RenderMiniMap();
-  data.SaveMiniMap(out);
+  EXPECT_EQ(ReadRawFile(map), testing_support::NumberedMap(4, 3).Bytes());
+  testing_support::WriteRawFile(out);
   EXPECT_TRUE(fs::exists(dir.Path() / fs::path(u8"地図.bmp")));
   EXPECT_EQ(base::ClassifyOutputPath(out), TOutputKind::OldPicture);
 }
