@@ -21,6 +21,31 @@ struct TResult {
   static TResult Failure(int error, std::string reason = std::string()) {
     return TResult{T{}, error, std::move(reason)};
   }
+  // The failure of another step, passed on as this one's.
+  template <class U>
+  static TResult FailureOf(const TResult<U>& failed) {
+    return Failure(failed.Error, failed.Reason);
+  }
 };
+
+// A step that gives back nothing but whether it failed, and why.
+template <>
+struct TResult<void> {
+  int Error = 0;
+  std::string Reason;
+
+  bool Ok() const { return Error == 0; }
+
+  static TResult Success() { return TResult{}; }
+  static TResult Failure(int error, std::string reason = std::string()) {
+    return TResult{error, std::move(reason)};
+  }
+  template <class U>
+  static TResult FailureOf(const TResult<U>& failed) {
+    return Failure(failed.Error, failed.Reason);
+  }
+};
+
+using TStatus = TResult<void>;
 
 }  // namespace base

@@ -19,6 +19,7 @@
 #include "base/files/judged_input_posix.h"
 #include "base/files/path_walk_posix.h"
 #include "base/files/posix_fd.h"
+#include "base/process/handle_result.h"
 #include "base/process/standard_descriptors.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
@@ -86,10 +87,27 @@ TInputKind JudgeWalked(const std::string& path, const std::string& name,
   throw EDeviceInputError(is + "a socket; it is not read");
 }
 
-// The handle fd, or the errno of the call that gave none.
-TResult<TFileHandle> Opened(int fd) {
-  if (fd < 0) return TResult<TFileHandle>::Failure(errno);
-  return TResult<TFileHandle>::Success(TFileHandle(fd));
+// The last name opened again in the folder walked to, for a system with no
+// /proc and no privilege to open by handle: kept only if it is still the
+// file judged.
+TResult<TFileHandle> OpenNameAgain(const TWalkedPath& walked) {
+  TResult<TFileHandle> opened =
+      HandleOrLastError(::openat(Fd(walked.Folder), walked.Name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!opened.Ok()) return opened;
+  struct stat st {};
+  if (::fstat(Fd(opened.Value), &st) != 0 || !SameInode(st, walked.EntryStat))
+    return TResult<TFileHandle>::Failure(EAGAIN, "another file was put in its place");
+  return opened;
+}
+
+// Opened without waiting, a FIFO whose writer has not come yet would read as
+// empty: waits for the writer's first bytes, or its end.
+void WaitForWriter(int fifo) {
+  struct pollfd wait {};
+  wait.fd = fifo;
+  wait.events = POLLIN;
+  (void)RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); });
 }
 
 // Opens what was judged for reading, without waiting and without taking a
@@ -98,32 +116,14 @@ TResult<TFileHandle> OpenJudged(const TWalkedPath& walked) {
   // One of the run's own pipes or sockets is read as it is. Its own regular
   // file is opened again, from its start, as opening /dev/stdin has always
   // done: reading it then moves no offset that the caller shares.
-  if (walked.OwnFd >= 0 && !S_ISREG(walked.EntryStat.st_mode))
-    return Opened(::fcntl(Fd(walked.Entry), F_DUPFD_CLOEXEC, 0));
-  int fd = ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK);
-  if (fd < 0 && walked.Folder) {
-    // No /proc and no privilege to open by handle: the name is opened in the
-    // folder walked to, and kept only if it is still the file judged.
-    fd = ::openat(Fd(walked.Folder), walked.Name.c_str(),
-                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !SameInode(st, walked.EntryStat))) {
-      ::close(fd);
-      return TResult<TFileHandle>::Failure(EAGAIN, "another file was put in its place");
-    }
-  }
-  if (fd < 0) return Opened(fd);
-  if (S_ISFIFO(walked.EntryStat.st_mode)) {
-    // Opened without waiting, a FIFO whose writer has not come yet would read
-    // as empty: wait for the writer's first bytes, or its end.
-    struct pollfd wait {};
-    wait.fd = fd;
-    wait.events = POLLIN;
-    (void)RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); });
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return Opened(fd);
+  if (walked.OwnFd >= 0 && !S_ISREG(walked.EntryStat.st_mode)) return Duplicated(Fd(walked.Entry));
+  TResult<TFileHandle> opened =
+      ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK);
+  if (!opened.Ok() && walked.Folder) opened = OpenNameAgain(walked);
+  if (!opened.Ok()) return opened;
+  if (S_ISFIFO(walked.EntryStat.st_mode)) WaitForWriter(Fd(opened.Value));
+  ClearNonBlocking(Fd(opened.Value));
+  return opened;
 }
 
 }  // namespace
@@ -159,8 +159,9 @@ TInputFile::TInputFile(const std::string& path, const std::string& name)
 
 TInputFile::TInputFile(TJudgedInput judged) : FPath(judged.Path()), FName(judged.Name()) {
   if (IsStandardStream(FPath)) {
-    FFile = TFileHandle(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
-    if (!FFile) Raise(errno, "open");
+    TResult<TFileHandle> input = Duplicated(STDIN_FILENO);
+    if (!input.Ok()) Raise(input.Error, "open");
+    FFile = std::move(input.Value);
     return;
   }
   const TWalkedPath& walked = judged.Native().Walked;

@@ -2,7 +2,9 @@
 // links in shared folders checked at each link before it is followed.
 #include "base/files/path_walk_posix.h"
 
+#include "base/errors/result.h"
 #include "base/files/posix_fd.h"
+#include "base/process/handle_result.h"
 #include "base/process/standard_descriptors.h"
 
 #include <fcntl.h>
@@ -59,8 +61,20 @@ void PushNames(const std::string& text, std::vector<std::string>& pending) {
   for (auto it = names.rbegin(); it != names.rend(); ++it) pending.push_back(std::move(*it));
 }
 
-TFileHandle OpenPath(int folder, const char* name, int extra = 0) {
-  return TFileHandle(::openat(folder, name, O_PATH | O_CLOEXEC | extra));
+// A handle the walk opened, and what fstat said of it.
+struct TLooked {
+  TFileHandle Handle;
+  struct stat Stat {};
+};
+
+// name opened in folder as an O_PATH handle, and looked at; or the errno of
+// the call that failed.
+TResult<TLooked> OpenAndLook(int folder, const char* name, int extra = 0) {
+  TLooked looked;
+  looked.Handle = TFileHandle(::openat(folder, name, O_PATH | O_CLOEXEC | extra));
+  if (!looked.Handle || ::fstat(Fd(looked.Handle), &looked.Stat) != 0)
+    return TResult<TLooked>::Failure(errno);
+  return TResult<TLooked>::Success(std::move(looked));
 }
 
 // /proc/self/fd and /proc/thread-self/fd: this process's descriptors.
@@ -72,86 +86,86 @@ bool IsOwnDescriptorFolder(const struct stat& folder) {
   return false;
 }
 
-bool ReadLinkText(int link, std::string& text) {
+// The text of the link that link (an O_PATH handle) stands for.
+TResult<std::string> ReadLinkText(int link) {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlinkat(link, "", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return false;
-  text.assign(buffer, static_cast<std::size_t>(n));
-  return true;
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer)
+    return TResult<std::string>::Failure(errno ? errno : ENOENT);
+  return TResult<std::string>::Success(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
+// Every step returns whether the walk goes on. One that fails gives the
+// system's error; a refused link stops it too, recorded in the walk's own
+// fields (Refused and the rest), and its error is then not the walk's.
 class TWalker {
  public:
   TWalker(TWalkedPath& out, bool followLast) : FOut(out), FFollowLast(followLast) {}
 
-  bool StartAt(const std::string& path) {
+  TStatus StartAt(const std::string& path) {
     const bool absolute = !path.empty() && path[0] == '/';
-    if (!EnterRoot(absolute)) return false;
-    PushNames(path, FPending);
-    return true;
+    const TStatus entered = EnterRoot(absolute);
+    if (entered.Ok()) PushNames(path, FPending);
+    return entered;
   }
 
-  bool StartIn(const TWalkedPath& from) {
-    FFolder = TFileHandle(::fcntl(Fd(from.Folder), F_DUPFD_CLOEXEC, 0));
-    if (!FFolder) return Fail(errno);
+  TStatus StartIn(const TWalkedPath& from) {
+    TResult<TFileHandle> folder = Duplicated(Fd(from.Folder));
+    if (!folder.Ok()) return TStatus::FailureOf(folder);
+    FFolder = std::move(folder.Value);
     FFolderStat = from.FolderStat;
     FFolderSpelled = from.FolderSpelled;
     FFolderOnProc = IsOnProc(Fd(FFolder));
     FFolderName = from.FolderName;
     FPending.push_back(from.Name);
-    return true;
+    return TStatus::Success();
   }
 
-  void Run() {
-    if (FPending.empty()) {
-      ReachFolderItself();
-      return;
-    }
+  TStatus Run() {
+    if (FPending.empty()) return ReachFolderItself();
     while (!FPending.empty()) {
       std::string name = std::move(FPending.back());
       FPending.pop_back();
-      if (!Step(name, FPending.empty())) return;
+      const TStatus stepped = Step(name, FPending.empty());
+      if (!stepped.Ok()) return stepped;
     }
+    return TStatus::Success();
   }
 
  private:
-  bool Fail(int error) {
-    FOut.Error = error;
-    return false;
-  }
-
-  bool EnterRoot(bool root) {
-    FFolder = OpenPath(AT_FDCWD, root ? "/" : ".", O_DIRECTORY);
-    if (!FFolder || ::fstat(Fd(FFolder), &FFolderStat) != 0) return Fail(errno);
+  TStatus EnterRoot(bool root) {
+    TResult<TLooked> start = OpenAndLook(AT_FDCWD, root ? "/" : ".", O_DIRECTORY);
+    if (!start.Ok()) return TStatus::FailureOf(start);
+    FFolder = std::move(start.Value.Handle);
+    FFolderStat = start.Value.Stat;
     FFolderSpelled.clear();
     if (root) FFolderSpelled.push_back('/');
     FFolderName.clear();
     FFolderOnProc = IsOnProc(Fd(FFolder));
-    return true;
+    return TStatus::Success();
   }
 
-  bool EnterFolder(TFileHandle folder, const struct stat& st, const std::string& name) {
+  TStatus EnterFolder(TFileHandle folder, const struct stat& st, const std::string& name) {
     FFolder = std::move(folder);
     FFolderStat = st;
     FFolderSpelled = Join(FFolderSpelled, name);
     FFolderName = name;
     FFolderOnProc = IsOnProc(Fd(FFolder));
-    return true;
+    return TStatus::Success();
   }
 
   // The path ends at the folder reached ("/", ".", "..", or a trailing slash).
-  void ReachFolderItself() {
-    FOut.Entry = OpenPath(Fd(FFolder), ".");
-    if (!FOut.Entry || ::fstat(Fd(FOut.Entry), &FOut.EntryStat) != 0) {
-      FOut.Entry = TFileHandle();
-      Fail(errno);
-      return;
-    }
+  TStatus ReachFolderItself() {
+    TResult<TLooked> itself = OpenAndLook(Fd(FFolder), ".");
+    if (!itself.Ok()) return TStatus::FailureOf(itself);
+    FOut.Entry = std::move(itself.Value.Handle);
+    FOut.EntryStat = itself.Value.Stat;
     FOut.FolderSpelled = FFolderSpelled;
     FOut.Spelled = FFolderSpelled.empty() ? "." : FFolderSpelled;
     FOut.FolderStat = FFolderStat;
     FOut.FolderName = FFolderName;
     FOut.Folder = std::move(FFolder);
+    return TStatus::Success();
   }
 
   // Where the walk ends: the folder it is in holds name.
@@ -166,49 +180,49 @@ class TWalker {
     FOut.EntryStat = st;
   }
 
-  bool Step(const std::string& name, bool last) {
-    if (name == "." || name == "..") {
-      if (name == "..") {
-        TFileHandle parent = OpenPath(Fd(FFolder), "..", O_DIRECTORY);
-        struct stat st {};
-        if (!parent || ::fstat(Fd(parent), &st) != 0) return Fail(errno);
-        EnterFolder(std::move(parent), st, name);
-      }
-      if (last) ReachFolderItself();
-      return true;
-    }
-    TFileHandle entry = OpenPath(Fd(FFolder), name.c_str(), O_NOFOLLOW);
-    struct stat st {};
-    if (!entry || ::fstat(Fd(entry), &st) != 0) {
-      const int error = errno;
+  TStatus Step(const std::string& name, bool last) {
+    if (name == "." || name == "..") return StepInPlace(name, last);
+    TResult<TLooked> entry = OpenAndLook(Fd(FFolder), name.c_str(), O_NOFOLLOW);
+    if (!entry.Ok()) {
       if (last) {
         // Nothing at the last name: the folder is still what the caller
         // creates in.
-        Reach(name, TFileHandle(), st);
+        Reach(name, TFileHandle(), {});
         FOut.NamesOwnDescriptor = FFolderOnProc && IsNumber(name) && FFolderName == "fd" &&
                                   IsOwnDescriptorFolder(FFolderStat);
       }
-      return Fail(error);
+      return TStatus::FailureOf(entry);
     }
+    const struct stat st = entry.Value.Stat;
     if (S_ISLNK(st.st_mode) && (!last || FFollowLast))
-      return FollowLink(name, std::move(entry), st, last);
+      return FollowLink(name, std::move(entry.Value.Handle), st, last);
     if (last) {
-      Reach(name, std::move(entry), st);
-      return true;
+      Reach(name, std::move(entry.Value.Handle), st);
+      return TStatus::Success();
     }
-    if (!S_ISDIR(st.st_mode)) return Fail(ENOTDIR);
-    return EnterFolder(std::move(entry), st, name);
+    if (!S_ISDIR(st.st_mode)) return TStatus::Failure(ENOTDIR);
+    return EnterFolder(std::move(entry.Value.Handle), st, name);
   }
 
-  bool Refuse(const std::string& name, uid_t owner, bool otherProcess) {
+  // "." stays in the folder, ".." goes up from it.
+  TStatus StepInPlace(const std::string& name, bool last) {
+    if (name == "..") {
+      TResult<TLooked> parent = OpenAndLook(Fd(FFolder), "..", O_DIRECTORY);
+      if (!parent.Ok()) return TStatus::FailureOf(parent);
+      EnterFolder(std::move(parent.Value.Handle), parent.Value.Stat, name);
+    }
+    return last ? ReachFolderItself() : TStatus::Success();
+  }
+
+  TStatus Refuse(const std::string& name, uid_t owner, bool otherProcess) {
     FOut.Refused = true;
     FOut.RefusedLink = Join(FFolderSpelled, name);
     FOut.RefusedOwner = owner;
     FOut.RefusedByOtherProcess = otherProcess;
-    return false;
+    return TStatus::Failure(EACCES, "the link is refused");
   }
 
-  bool FollowLink(const std::string& name, TFileHandle link, const struct stat& st, bool last) {
+  TStatus FollowLink(const std::string& name, TFileHandle link, const struct stat& st, bool last) {
     FOut.ThroughLink = true;
     if (FFolderOnProc && IsNumber(name) && FFolderName == "fd") {
       // A descriptor's link: never followed by its text.
@@ -220,17 +234,20 @@ class TWalker {
       FOut.TrustedLinks = false;
       FOut.UntrustedOwner = st.st_uid;
     }
-    if (++FLinks > kMaxLinks) return Fail(ELOOP);
-    std::string text;
-    if (!ReadLinkText(Fd(link), text)) return Fail(errno ? errno : ENOENT);
-    if (text[0] == '/' && !EnterRoot(true)) return false;
-    PushNames(text, FPending);
-    if (FPending.empty()) ReachFolderItself();  // a link to "/"
-    return true;
+    if (++FLinks > kMaxLinks) return TStatus::Failure(ELOOP);
+    const TResult<std::string> text = ReadLinkText(Fd(link));
+    if (!text.Ok()) return TStatus::FailureOf(text);
+    if (text.Value[0] == '/') {
+      const TStatus entered = EnterRoot(true);
+      if (!entered.Ok()) return entered;
+    }
+    PushNames(text.Value, FPending);
+    if (FPending.empty()) return ReachFolderItself();  // a link to "/"
+    return TStatus::Success();
   }
 
   // Descriptor N of this process: a duplicate of it is what the walk reaches.
-  bool TakeOwnDescriptor(const std::string& name, bool last) {
+  TStatus TakeOwnDescriptor(const std::string& name, bool last) {
     const int number = std::stoi(name);
     TFileHandle own(::fcntl(number, F_DUPFD_CLOEXEC, 0));
     struct stat st {};
@@ -239,15 +256,15 @@ class TWalker {
         Reach(name, TFileHandle(), st);
         FOut.NamesOwnDescriptor = true;
       }
-      return Fail(ENOENT);
+      return TStatus::Failure(ENOENT);
     }
     if (!last) {
-      if (!S_ISDIR(st.st_mode)) return Fail(ENOTDIR);
+      if (!S_ISDIR(st.st_mode)) return TStatus::Failure(ENOTDIR);
       return EnterFolder(std::move(own), st, name);
     }
     Reach(name, std::move(own), st);
     FOut.OwnFd = number;
-    return true;
+    return TStatus::Success();
   }
 
   TWalkedPath& FOut;
@@ -260,6 +277,12 @@ class TWalker {
   bool FFolderOnProc = false;
   int FLinks = 0;
 };
+
+// What the walk gives back of how it ended: the error of the step that
+// failed, none for a refused link (its own fields tell it).
+void Record(TWalkedPath& out, const TStatus& walked) {
+  if (!walked.Ok() && !out.Refused) out.Error = walked.Error;
+}
 
 }  // namespace
 
@@ -302,35 +325,41 @@ TWalkedPath WalkPath(const std::string& path, bool followLast) {
     return out;
   }
   TWalker walker(out, followLast);
-  if (walker.StartAt(path)) walker.Run();
+  TStatus walked = walker.StartAt(path);
+  if (walked.Ok()) walked = walker.Run();
+  Record(out, walked);
   return out;
 }
 
 TWalkedPath WalkNameAgain(const TWalkedPath& walked, bool followLast) {
   TWalkedPath out;
   TWalker walker(out, followLast);
-  if (walker.StartIn(walked)) walker.Run();
+  TStatus again = walker.StartIn(walked);
+  if (again.Ok()) again = walker.Run();
+  Record(out, again);
   return out;
 }
 
-int ReopenJudged(int handle, int folder, int flags) {
+TResult<TFileHandle> ReopenJudged(int handle, int folder, int flags) {
   flags |= O_CLOEXEC | O_NOCTTY;
   if (!gNoProc) {
     const std::string self = "/proc/self/fd/" + std::to_string(handle);
-    const int fd = ::open(self.c_str(), flags);
-    if (fd >= 0 || ::access("/proc/self/fd", F_OK) == 0) return fd;
+    TResult<TFileHandle> reopened = HandleOrLastError(::open(self.c_str(), flags));
+    if (reopened.Ok() || ::access("/proc/self/fd", F_OK) == 0) return reopened;
   }
   // No /proc: the file's handle names the inode itself.
   alignas(struct file_handle) unsigned char bytes[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
   auto* id = reinterpret_cast<struct file_handle*>(bytes);
   id->handle_bytes = MAX_HANDLE_SZ;
   int mount = 0;
-  if (::name_to_handle_at(handle, "", id, &mount, AT_EMPTY_PATH) != 0) return -1;
+  if (::name_to_handle_at(handle, "", id, &mount, AT_EMPTY_PATH) != 0)
+    return TResult<TFileHandle>::Failure(errno);
   // The file system is named by an open folder on it (an O_PATH handle
   // does not do); opening a folder to read has no effect of its own.
-  const TFileHandle onMount(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!onMount) return -1;
-  return ::open_by_handle_at(Fd(onMount), id, flags);
+  TResult<TFileHandle> onMount =
+      HandleOrLastError(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!onMount.Ok()) return onMount;
+  return HandleOrLastError(::open_by_handle_at(Fd(onMount.Value), id, flags));
 }
 
 void SetNoProcForTesting(bool noProc) {

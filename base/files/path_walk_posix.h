@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/errors/result.h"
 #include "base/files/path_walk.h"
 #include "base/process/file_handle.h"
 
@@ -99,8 +100,8 @@ bool IsStandardDescriptorFile(const struct stat& st);
 // for, never anything else: through /proc/self/fd, or where there is no
 // /proc through the file's handle (which needs the privilege to open files by
 // handle, and folder, a handle of the folder that holds it, to say which
-// file system). -1 with errno set when it cannot.
-int ReopenJudged(int handle, int folder, int flags);
+// file system). The errno of the call that failed when it cannot.
+TResult<TFileHandle> ReopenJudged(int handle, int folder, int flags);
 
 // Stops ReopenJudged from using /proc, as on a system without it; false
 // restores it.

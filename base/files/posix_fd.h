@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/errors/result.h"
 #include "base/process/file_handle.h"
+#include "base/process/handle_result.h"
 
-// What the POSIX files of base share: a handle as a descriptor, the test of
-// one file by device and inode, the retry of a call a signal interrupted,
-// and the one loop that reads until a buffer is full (the counterpart of
-// WriteEveryByte).
+// What the POSIX files of base share: a handle as a descriptor, its
+// duplicate, the test of one file by device and inode, the retry of a call a
+// signal interrupted, and the one loop that reads until a buffer is full (the
+// counterpart of WriteEveryByte).
 namespace base {
 
 inline int Fd(const TFileHandle& handle) {
@@ -24,6 +27,17 @@ inline int Fd(TNativeHandle handle) {
 
 inline bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A duplicate of fd that is not inherited, or the errno of the call.
+inline TResult<TFileHandle> Duplicated(int fd) {
+  return HandleOrLastError(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+// Makes fd, opened without waiting, block on its reads and writes again.
+inline void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 // Calls call until it is not interrupted by a signal; its last result.

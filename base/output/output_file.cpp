@@ -70,10 +70,12 @@ TOutputFile::TOutputFile(const TOutputTarget& cleared)
   switch (target.Kind()) {
     case TOutputKind::StandardOutput:
     case TOutputKind::OwnStream:
-    case TOutputKind::Stream:
-      FFile = target.OpenForWriting();
-      if (FFile == kNoHandle) FailCreate(LastSystemError());
+    case TOutputKind::Stream: {
+      TResult<TFileHandle> opened = target.OpenForWriting();
+      if (!opened.Ok()) FailCreate(opened.Error);
+      FFile = opened.Value.Release();
       return;
+    }
     case TOutputKind::Folder:
       FailCreate(SystemErrorCode(TFailure::IsFolder));
     case TOutputKind::ProtectedPicture:
@@ -83,21 +85,23 @@ TOutputFile::TOutputFile(const TOutputTarget& cleared)
       break;
   }
   if (OpenUnnamed()) return;
-  FFile = OpenScratch();
-  if (FFile != kNoHandle) {
+  TResult<TFileHandle> scratch = OpenScratch();
+  if (scratch.Ok()) {
+    FFile = scratch.Value.Release();
     FMode = TMode::Scratch;
     return;
   }
-  const int error = LastSystemError();
+  const int error = scratch.Error;
   // A folder that takes no new file: an old picture of this user's is
   // rewritten in place, and nothing else.
   if (IsRefusedByFolder(error) && target.Kind() == TOutputKind::OldPicture) {
-    std::string why;
-    FFile = OpenOldPictureInPlace(target, why);
-    if (FFile != kNoHandle) {
+    TResult<TFileHandle> inPlace = OpenOldPictureInPlace(target);
+    if (inPlace.Ok()) {
+      FFile = inPlace.Value.Release();
       FMode = TMode::InPlace;
       return;
     }
+    const std::string& why = inPlace.Reason;
     FailCreate(error, why.empty() ? std::string()
                                   : Quoted(path) + " is not rewritten in place: " + why +
                                         "; it is left as it is");

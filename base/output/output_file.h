@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/errors/result.h"
 #include "base/output/output_target.h"
 #include "base/process/file_handle.h"
 
@@ -53,7 +54,9 @@ class TOutputFile {
   enum class TMode { Direct, Unnamed, Scratch, InPlace };
 
   bool OpenUnnamed();
-  TNativeHandle OpenScratch();
+  // The scratch file, created beside the target in its folder; the system's
+  // error when it cannot be.
+  TResult<TFileHandle> OpenScratch();
   void LinkUnnamed();
   void ReplaceTarget();
   bool CopyInPlace(std::string& why);

@@ -19,6 +19,7 @@
 #include "base/output/output_file_shared.h"
 #include "base/output/output_target.h"
 #include "base/output/scratch_cleanup.h"
+#include "base/process/handle_result.h"
 #include "base/rtl/text.h"
 
 namespace base {
@@ -55,26 +56,23 @@ bool TOutputFile::OpenUnnamed() {
   return true;
 }
 
-TNativeHandle TOutputFile::OpenScratch() {
-  if (FTarget.Folder() == kNoHandle) {
-    errno = FTarget.WalkError() ? FTarget.WalkError() : ENOENT;
-    return -1;
-  }
+TResult<TFileHandle> TOutputFile::OpenScratch() {
+  if (FTarget.Folder() == kNoHandle)
+    return TResult<TFileHandle>::Failure(FTarget.WalkError() ? FTarget.WalkError() : ENOENT);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = ScratchName(FTarget.Name());
     // No signal comes between the file's creation and its watching.
     const TStopSignalsBlocked blocked;
-    const int fd = ::openat(Fd(FTarget.Folder()), name.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    TResult<TFileHandle> created =
+        HandleOrLastError(::openat(Fd(FTarget.Folder()), name.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (created.Ok()) {
       FScratchPath = name;
       WatchScratchFile(FTarget.Folder(), name);
-      return fd;
     }
-    if (errno != EEXIST) return -1;
+    if (created.Error != EEXIST) return created;
   }
-  errno = EEXIST;
-  return -1;
+  return TResult<TFileHandle>::Failure(EEXIST);
 }
 
 void TOutputFile::Discard() noexcept {
@@ -93,8 +91,11 @@ void TOutputFile::Discard() noexcept {
 // only an old picture of this user's is rewritten so. False, with why set,
 // when the file is not one.
 bool TOutputFile::CopyInPlace(std::string& why) {
-  const int target = Fd(OpenOldPictureInPlace(FTarget, why));
-  if (target < 0) return false;
+  TResult<TFileHandle> opened = OpenOldPictureInPlace(FTarget);
+  why = opened.Reason;
+  if (!opened.Ok()) return false;
+  // Closed by hand below: a failed close is a failed write.
+  const int target = Fd(opened.Value.Release());
   std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
   off_t at = 0;
   int error = 0;

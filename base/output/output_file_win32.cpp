@@ -14,6 +14,7 @@
 #include "base/output/output_file.h"
 #include "base/output/output_file_shared.h"
 #include "base/output/output_target.h"
+#include "base/process/handle_result.h"
 #include "base/rtl/text.h"
 #include "base/rtl/wide_text_win32.h"
 
@@ -46,12 +47,12 @@ bool TOutputFile::OpenUnnamed() {
   return false;  // Windows has no unnamed files
 }
 
-TNativeHandle TOutputFile::OpenScratch() {
+TResult<TFileHandle> TOutputFile::OpenScratch() {
   const TNativeHandle folder = FTarget.Folder();
   if (folder == kNoHandle) {
     // The walk did not reach the folder: why, or that the path leads nowhere.
     SetLastSystemError(FTarget.WalkError() ? FTarget.WalkError() : ERROR_PATH_NOT_FOUND);
-    return kNoHandle;
+    return HandleOrLastError(kNoHandle);
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = ScratchName(FPath);
@@ -67,15 +68,15 @@ TNativeHandle TOutputFile::OpenScratch() {
         ::CloseHandle(file);
         FDeletePending = false;
         SetLastSystemError(ERROR_ACCESS_DENIED);
-        return kNoHandle;
+        return HandleOrLastError(kNoHandle);
       }
       FScratchPath = name;
-      return reinterpret_cast<TNativeHandle>(file);
+      return HandleOrLastError(reinterpret_cast<TNativeHandle>(file));
     }
-    if (!IsFailure(LastSystemError(), TFailure::NameTaken)) return kNoHandle;
+    if (!IsFailure(LastSystemError(), TFailure::NameTaken)) return HandleOrLastError(kNoHandle);
   }
   SetLastSystemError(SystemErrorCode(TFailure::NameTaken));
-  return kNoHandle;
+  return HandleOrLastError(kNoHandle);
 }
 
 void TOutputFile::Discard() noexcept {

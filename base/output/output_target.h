@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/errors/result.h"
 #include "base/process/file_handle.h"
 
 // What an output path names, judged once on what was opened there, never on
@@ -87,9 +88,9 @@ class TOutputTarget {
   bool IsFileOf(const TJudgedInput& input) const;
 
   // For StandardOutput, OwnStream and Stream: a new handle for writing to
-  // exactly what was judged, blocking, not inherited; kNoHandle with the
-  // system's error left for LastSystemError when it cannot be had.
-  TNativeHandle OpenForWriting() const;
+  // exactly what was judged, blocking, not inherited; the system's error
+  // when it cannot be had.
+  TResult<TFileHandle> OpenForWriting() const;
 
   // Removes the entry judged (the name only, never what a link there
   // reaches), in the folder that was opened when it was judged; false when
@@ -122,9 +123,9 @@ class TOutputTarget {
 // folder that takes no new file. Only a regular file with a single link, owned by the user who
 // runs the program, writable by its owner and still an old picture once open
 // is taken (on Windows, where the file's permissions say who may write it,
-// one without the read-only attribute); it is then emptied. On refusal:
-// kNoHandle, the system's error set, and why names the reason for a note
-// ("... belongs to another user").
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why);
+// one without the read-only attribute); it is then emptied. On refusal: the
+// system's error, and a Reason that names why for a note ("it belongs to
+// another user"), empty when the file could not even be looked at.
+TResult<TFileHandle> OpenOldPictureInPlace(const TOutputTarget& target);
 
 }  // namespace base

@@ -13,12 +13,14 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "base/files/device_kinds_posix.h"
 #include "base/files/judged_input_posix.h"
 #include "base/files/path_walk_posix.h"
 #include "base/files/posix_fd.h"
 #include "base/output/output_target.h"
+#include "base/process/handle_result.h"
 #include "base/process/standard_streams.h"
 
 namespace base {
@@ -203,10 +205,11 @@ void TOutputTarget::TNative::Judge(TOutputTarget& t, const TWalkedPath& reached,
       return;
     }
     // One that cannot be read is kept: nothing says it is a picture.
-    TFileHandle reading(ReopenJudged(Fd(reached.Entry), Fd(reached.Folder), O_RDONLY | O_NONBLOCK));
+    const TResult<TFileHandle> reading =
+        ReopenJudged(Fd(reached.Entry), Fd(reached.Folder), O_RDONLY | O_NONBLOCK);
     std::uint8_t head[kOldPictureHeadSize];
     const bool picture =
-        reading && IsOldPictureHead(head, ReadHead(Fd(reading), head, sizeof head));
+        reading.Ok() && IsOldPictureHead(head, ReadHead(Fd(reading.Value), head, sizeof head));
     if (!picture)
       t.FKind = TOutputKind::NotAPicture;
     else
@@ -276,24 +279,20 @@ std::string TOutputTarget::What() const {
   }
 }
 
-TNativeHandle TOutputTarget::OpenForWriting() const {
-  if (FStandardFd >= 0) return ::fcntl(FStandardFd, F_DUPFD_CLOEXEC, 0);
-  if (!FHandle) {
-    errno = FError ? FError : ENOENT;
-    return -1;
-  }
+TResult<TFileHandle> TOutputTarget::OpenForWriting() const {
+  if (FStandardFd >= 0) return Duplicated(FStandardFd);
+  if (!FHandle) return TResult<TFileHandle>::Failure(FError ? FError : ENOENT);
   // One of the run's own descriptors is written to as it is.
-  if (FNative->OwnFd >= 0) return ::fcntl(Fd(FHandle), F_DUPFD_CLOEXEC, 0);
+  if (FNative->OwnFd >= 0) return Duplicated(Fd(FHandle));
   // Without O_NONBLOCK a FIFO that no one reads yet is waited for, as a
   // pipe is: this is the user's own FIFO that was judged, not whatever is at
   // the path now.
   const int folder = Fd(FNative->HandleFolder);
-  int fd = ReopenJudged(Fd(FHandle), folder, O_WRONLY | O_NONBLOCK);
-  if (fd < 0 && errno == ENXIO && FNative->Fifo) fd = ReopenJudged(Fd(FHandle), folder, O_WRONLY);
-  if (fd < 0) return -1;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  TResult<TFileHandle> opened = ReopenJudged(Fd(FHandle), folder, O_WRONLY | O_NONBLOCK);
+  if (!opened.Ok() && opened.Error == ENXIO && FNative->Fifo)
+    opened = ReopenJudged(Fd(FHandle), folder, O_WRONLY);
+  if (opened.Ok()) ClearNonBlocking(Fd(opened.Value));
+  return opened;
 }
 
 bool TOutputTarget::RemoveEntry() const {
@@ -301,43 +300,43 @@ bool TOutputTarget::RemoveEntry() const {
   return folder >= 0 && !FName.empty() && ::unlinkat(folder, FName.c_str(), 0) == 0;
 }
 
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why) {
-  why.clear();
-  if (target.Folder() == kNoHandle || target.Name().empty()) {
-    errno = ENOENT;
-    return -1;
-  }
+namespace {
+
+// Why the file at entry, an O_PATH handle in folder, may not be rewritten in
+// place; empty when it may, and file then holds it open for writing.
+std::string WhyNotInPlace(const TFileHandle& entry, int folder, TFileHandle& file) {
+  struct stat st {};
+  if (::fstat(Fd(entry), &st) != 0) return "it cannot be looked at";
+  if (S_ISLNK(st.st_mode)) return "it is a link";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_nlink != 1) return "it has more than one link";
+  if (st.st_uid != ::geteuid()) return "it belongs to another user";
+  if (!(st.st_mode & S_IWUSR)) return "it is write-protected";
+  TResult<TFileHandle> opened = ReopenJudged(Fd(entry), folder, O_RDWR | O_NONBLOCK);
+  if (!opened.Ok()) return "it cannot be opened";
+  std::uint8_t head[kOldPictureHeadSize];
+  if (!IsOldPictureHead(head, ReadHead(Fd(opened.Value), head, sizeof head)))
+    return "it is no longer an old picture";
+  if (::ftruncate(Fd(opened.Value), 0) != 0) return "it cannot be emptied";
+  file = std::move(opened.Value);
+  return std::string();
+}
+
+}  // namespace
+
+TResult<TFileHandle> OpenOldPictureInPlace(const TOutputTarget& target) {
+  if (target.Folder() == kNoHandle || target.Name().empty())
+    return TResult<TFileHandle>::Failure(ENOENT);
   // Judged on a handle that opens nothing, then opened through that handle:
   // a pipe or device swapped in meanwhile is never opened.
-  const TFileHandle entry(::openat(static_cast<int>(target.Folder()), target.Name().c_str(),
-                                   O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!entry) return -1;
-  struct stat st {};
+  const int folder = Fd(target.Folder());
+  const TResult<TFileHandle> entry =
+      HandleOrLastError(::openat(folder, target.Name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry.Ok()) return TResult<TFileHandle>::FailureOf(entry);
   TFileHandle file;
-  std::uint8_t head[kOldPictureHeadSize];
-  if (::fstat(Fd(entry), &st) != 0)
-    why = "it cannot be looked at";
-  else if (S_ISLNK(st.st_mode))
-    why = "it is a link";
-  else if (!S_ISREG(st.st_mode))
-    why = "it is not a regular file";
-  else if (st.st_nlink != 1)
-    why = "it has more than one link";
-  else if (st.st_uid != ::geteuid())
-    why = "it belongs to another user";
-  else if (!(st.st_mode & S_IWUSR))
-    why = "it is write-protected";
-  else if (!(file = TFileHandle(
-                 ReopenJudged(Fd(entry), static_cast<int>(target.Folder()), O_RDWR | O_NONBLOCK))))
-    why = "it cannot be opened";
-  else if (!IsOldPictureHead(head, ReadHead(Fd(file), head, sizeof head)))
-    why = "it is no longer an old picture";
-  else if (::ftruncate(Fd(file), 0) != 0)
-    why = "it cannot be emptied";
-  else
-    return file.Release();
-  errno = EACCES;
-  return -1;
+  std::string why = WhyNotInPlace(entry.Value, folder, file);
+  if (!why.empty()) return TResult<TFileHandle>::Failure(EACCES, std::move(why));
+  return TResult<TFileHandle>::Success(std::move(file));
 }
 
 }  // namespace base

@@ -16,6 +16,7 @@
 #include "base/files/nt_relative_win32.h"
 #include "base/files/path_walk_win32.h"
 #include "base/output/output_target.h"
+#include "base/process/handle_result.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
 #include "base/rtl/wide_text_win32.h"
@@ -300,7 +301,7 @@ std::string TOutputTarget::What() const {
   }
 }
 
-TNativeHandle TOutputTarget::OpenForWriting() const {
+TResult<TFileHandle> TOutputTarget::OpenForWriting() const {
   const HANDLE process = ::GetCurrentProcess();
   HANDLE source = INVALID_HANDLE_VALUE;
   if (FStandardFd >= 0)
@@ -309,21 +310,22 @@ TNativeHandle TOutputTarget::OpenForWriting() const {
     source = Win32(FHandle.Get());
   if (FError != 0) {
     ::SetLastError(static_cast<DWORD>(FError));
-    return kNoHandle;
+    return HandleOrLastError(kNoHandle);
   }
   if (source != INVALID_HANDLE_VALUE && source != nullptr) {
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (!::DuplicateHandle(process, source, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
-      return kNoHandle;
-    return Native(copy);
+      return HandleOrLastError(kNoHandle);
+    return HandleOrLastError(Native(copy));
   }
   if (FNative->Path.empty()) {
     ::SetLastError(ERROR_INVALID_HANDLE);
-    return kNoHandle;
+    return HandleOrLastError(kNoHandle);
   }
   // The discarding device, which is the same device at any path.
-  return Native(::CreateFileW(Widen(FNative->Path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return HandleOrLastError(
+      Native(::CreateFileW(Widen(FNative->Path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 // By handle: the name is opened in the held folder, never following a link,
@@ -340,7 +342,8 @@ bool TOutputTarget::RemoveEntry() const {
   return MarkForDeletion(Win32(entry.Get()), true);
 }
 
-TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& why) {
+TResult<TFileHandle> OpenOldPictureInPlace(const TOutputTarget& target) {
+  std::string why;
   // Not shared while it is rewritten; by its name in the held folder.
   const HANDLE handle =
       target.Folder() == kNoHandle || target.Name().empty()
@@ -348,10 +351,7 @@ TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& wh
           : Win32(OpenRelative(Win32(target.Folder()), Widen(target.Name()),
                                GENERIC_READ | GENERIC_WRITE, 0, FILE_OPEN,
                                FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE));
-  if (handle == INVALID_HANDLE_VALUE) {
-    why = "";
-    return kNoHandle;
-  }
+  if (handle == INVALID_HANDLE_VALUE) return HandleOrLastError(kNoHandle);
   BY_HANDLE_FILE_INFORMATION info{};
   std::uint8_t head[kOldPictureHeadSize];
   LARGE_INTEGER start{};
@@ -370,10 +370,9 @@ TNativeHandle OpenOldPictureInPlace(const TOutputTarget& target, std::string& wh
   else if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
     why = "it cannot be emptied";
   else
-    return Native(handle);
+    return HandleOrLastError(Native(handle));
   ::CloseHandle(handle);
-  ::SetLastError(ERROR_ACCESS_DENIED);
-  return kNoHandle;
+  return TResult<TFileHandle>::Failure(ERROR_ACCESS_DENIED, why);
 }
 
 }  // namespace base

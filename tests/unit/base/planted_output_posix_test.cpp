@@ -214,10 +214,10 @@ TEST(PlantedOutput, ALinkSwappedMeanwhileNeverReachesTheVictim) {
 TEST(PlantedOutput, APipeSwappedInForAnInPlaceRewriteIsRefusedWithoutWaiting) {
   TScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "out.bmp").c_str(), 0600), 0);
-  std::string why;
   const auto target = base::TOutputTarget::Inspect(dir / "out.bmp");
-  EXPECT_EQ(base::OpenOldPictureInPlace(target, why), -1);
-  EXPECT_EQ(why, "it is not a regular file");
+  const auto opened = base::OpenOldPictureInPlace(target);
+  EXPECT_FALSE(opened.Ok());
+  EXPECT_EQ(opened.Reason, "it is not a regular file");
 }
 
 // Where the file system has no unnamed files, the picture is written to a
