@@ -52,7 +52,23 @@ void KelvaneRun() {
       TileSizeFor("kelvane", size, std::int64_t{endX} - startX + 1, std::int64_t{endY} - startY + 1,
                   umap::kCellPixels) == 0)
     return;
-  TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage);
+  // Where the rectangle runs to the map's end, a --size too small is refused
+  // once the map's header is known, still before anything is cleared, when
+  // the map is a file whose header can be read ahead.
+  TMapCheck fitsTheMap;
+  if (size.Size > 0 && (endX == -1 || endY == -1))
+    fitsTheMap = [&](const base::TJudgedInput& judged) {
+      int width = 0, height = 0;
+      if (!umap::PeekMapCells(judged, width, height)) return true;
+      const std::int64_t lastX = endX == -1 ? width - 2 : endX;
+      const std::int64_t lastY = endY == -1 ? height - 2 : endY;
+      if (startX > lastX || startY > lastY) return true;  // the drawing refuses the rectangle
+      return TileSizeFor("kelvane", size, lastX - startX + 1, lastY - startY + 1,
+                         umap::kCellPixels) != 0;
+    };
+  TCheckedPaths checked =
+      CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage, fitsTheMap);
+  if (checked.Refused) return;
   if (!checked.MapExists) {
     if (showTreesIsAFile) NoteSwappedParameters(showTrees);
     return;

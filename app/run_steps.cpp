@@ -63,7 +63,7 @@ bool AnswerHelpOrVersion(const char* program, const std::string& help) {
 }
 
 TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
-                                     const char* usage) {
+                                     const char* usage, const TMapCheck& fitsTheRun) {
   TCheckedPaths checked;
   // The map is judged here, before anything is cleared: a link that another
   // user planted in a shared folder, another user's FIFO, a planted hard
@@ -85,6 +85,10 @@ TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::stri
     // its map, or has nowhere to put its picture, costs no file.
     base::RefuseTerminalInput(mapPath);
     base::RefuseTerminalOutput(outputPath);
+    if (fitsTheRun && !fitsTheRun(checked.Map)) {
+      checked.Refused = true;
+      return checked;
+    }
   }
   // Deliberately before the map is read, and also when the map is missing:
   // a failed run must leave no stale picture that a caller could take for

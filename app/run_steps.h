@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/files/input_file.h"
@@ -29,6 +30,9 @@ bool AnswerHelpOrVersion(const char* program, const std::string& help);
 // output as judged and cleared, to be written in the folder it holds.
 struct TCheckedPaths {
   bool MapExists = false;
+  // The run's own check of the map refused it before anything was cleared
+  // (its message shown, termination requested).
+  bool Refused = false;
   base::TJudgedInput Map;
   base::TOutputTarget Output;
 };
@@ -37,7 +41,12 @@ struct TCheckedPaths {
 // the map exists (showing the map-missing message if not), makes sure the
 // output cannot destroy the map or reach a terminal, and clears the output
 // path of an old picture. Each path is walked once, here.
+//
+// fitsTheRun, when given, weighs the map that exists before the output is
+// cleared, as a run's options may ask: false stops the run there (its
+// message shown and termination requested), with nothing cleared.
+using TMapCheck = std::function<bool(const base::TJudgedInput& map)>;
 TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
-                                     const char* usage);
+                                     const char* usage, const TMapCheck& fitsTheRun = {});
 
 }  // namespace umain

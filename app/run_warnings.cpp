@@ -78,6 +78,9 @@ void WarnPictureSuffix(const std::string& outputPath) {
 }
 
 bool ShowTreesNamesAFile(const std::string& showTrees) {
+  // The four words Show Trees takes are never taken for files: a run that
+  // gives one costs no look at the folder.
+  if (showTrees == "Y" || showTrees == "y" || showTrees == "N" || showTrees == "n") return false;
   return !base::IsStandardStream(showTrees) && base::FileExists(showTrees);
 }
 

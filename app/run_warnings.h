@@ -22,7 +22,7 @@ void WarnPictureSuffix(const std::string& outputPath);
 // True when the Show Trees text names a file: should the map turn out to be
 // missing, the first two parameters were most likely given the other way
 // round. The map's path is never looked up here: the run's judging of it
-// says whether it is missing.
+// says whether it is missing. Y, y, N and n are never looked up either.
 bool ShowTreesNamesAFile(const std::string& showTrees);
 
 // The note after the map-missing message of a run whose Show Trees text names

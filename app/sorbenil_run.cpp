@@ -32,7 +32,18 @@ void SorbenilRun() {
     WarnExtraParameters(app.ParamCount() - 2, app.ParamStr(3), "Output bitmap file");
     WarnPictureSuffix(outputPath);
   }
-  TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage);
+  // A --size too small for the map is refused before anything is cleared,
+  // when the map is a file whose header can be read ahead.
+  TMapCheck fitsTheMap;
+  if (size.Size > 0 && !failed)
+    fitsTheMap = [&](const base::TJudgedInput& judged) {
+      int width = 0, height = 0;
+      if (!umap::PeekMapCells(judged, width, height) || width <= 1 || height <= 1) return true;
+      return TileSizeFor("sorbenil", size, width - 1, height - 1, 1) != 0;
+    };
+  TCheckedPaths checked =
+      CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage, fitsTheMap);
+  if (checked.Refused) return;
   if (!checked.MapExists) failed = true;
   if (failed) return;
 

@@ -33,6 +33,16 @@ void WarnOfShortMap(const std::string& path, std::size_t whole, std::size_t aske
 
 }  // namespace
 
+bool PeekMapCells(const base::TJudgedInput& judged, int& width, int& height) {
+  std::uint8_t header[kHeaderSize];
+  const long long got = base::PeekRegularFileHead(judged, header, kHeaderSize);
+  if (got < 0) return false;
+  for (auto i = static_cast<std::size_t>(got); i < kHeaderSize; ++i) header[i] = kPastEnd;
+  width = header[0];
+  height = header[4];
+  return width <= kMaxColumns && height <= kMaxRows && !(width == 0 && height > 0);
+}
+
 void TMapData::LoadMap(const std::string& path) {
   LoadMap(path, base::JudgeInput(path, MapName(path)));
 }

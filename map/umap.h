@@ -86,6 +86,13 @@ class TMapData {
   bool PaintRegion(int StartX, int StartY, int EndX, int EndY, bool withTrees);
 };
 
+// The width and height in cells that the header of the map judged
+// declares, read ahead without reading the map, so that a run can weigh them
+// before it clears anything: false when that cannot be known before the
+// reading (standard input, a pipe, a FIFO), or for a header that reading the
+// map would refuse. A short header reads as the reader pads it.
+bool PeekMapCells(const base::TJudgedInput& judged, int& width, int& height);
+
 // Whether RenderMap paints large pictures band by band (the default) or
 // draws them through the canvas as small ones are; tests draw both ways.
 // Gives the previous setting.

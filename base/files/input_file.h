@@ -58,6 +58,15 @@ TJudgedInput JudgeInput(const std::string& path, const std::string& name);
 // The kind of what JudgeInput(path, name) judges, with its refusals.
 TInputKind JudgeInputPath(const std::string& path, const std::string& name);
 
+// The first size bytes of what judged reached, read ahead when it is a
+// regular file (for "-", standard input redirected from one, from where its
+// reading starts), so that a run can learn what the file's start says before it
+// clears anything: the bytes read (fewer where the file is shorter), or -1
+// when the file is not a regular file or cannot be read now. A stream is
+// never read ahead: its bytes would be lost to the reading that follows.
+// Nothing of the judged input changes; the reading still starts at byte 0.
+long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, std::size_t size);
+
 // A file read strictly forward, open for as long as the object lives, and
 // opened without sharing it: while it is open no other program can open it
 // (on Windows; POSIX has no such lock). "-" is standard input, read through a

@@ -157,6 +157,27 @@ std::size_t TInputFile::Fill(std::uint8_t* buffer, std::size_t size, int& failed
   return got;
 }
 
+long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, std::size_t size) {
+  if (judged.Kind() != TInputKind::Readable || IsStandardStream(judged.Path())) return -1;
+  const TWinPathForm form = WinPathFormOf(judged.Path());
+  if (form != TWinPathForm::Walked) return -1;  // a device or a pipe is never read ahead
+  // Read with any sharing, so that the reading that follows, which shares
+  // nothing, is not refused by this handle: it is closed before that.
+  const TJudgedEntry entry = OpenWalked(judged.Path(), CapitaliseFirst(judged.Name()), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY);
+  if (!entry.Handle || ::GetFileType(Win32(entry.Handle)) != FILE_TYPE_DISK) return -1;
+  std::size_t got = 0;
+  while (got < size) {
+    DWORD n = 0;
+    if (!::ReadFile(Win32(entry.Handle), buffer + got, static_cast<DWORD>(size - got), &n, nullptr))
+      return -1;
+    if (n == 0) break;
+    got += n;
+  }
+  return static_cast<long long>(got);
+}
+
 void TInputFile::Close() {
   if (!::CloseHandle(reinterpret_cast<HANDLE>(FFile.Release())))
     Raise(static_cast<int>(::GetLastError()), "close");

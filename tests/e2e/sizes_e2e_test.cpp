@@ -179,6 +179,7 @@ struct BadOption {
   std::vector<std::string> Args;
   std::string Message;  // after "<program>: Error: "
   After Old = After::Old;
+  bool MapThroughAPipe = false;  // the map's bytes come on standard input, a pipe
 };
 
 void PrintTo(const BadOption& c, std::ostream* os) {
@@ -193,7 +194,12 @@ TEST_P(BadOptions, RefusedWithTheRangeAndNothingTouched) {
   TreeMap().WriteTo(dir / "m.map");
   testing_support::WriteOldPicture(dir / "out.bmp");
   const auto mapBefore = ReadFileBytes(dir / "m.map");
-  const auto result = RunProgram(c.Program, c.Args, dir.Path());
+  testing_support::TStreamsRun run;
+  if (c.MapThroughAPipe) {
+    const auto bytes = ReadFileBytes(dir / "m.map");
+    run.Stdin.assign(bytes.begin(), bytes.end());
+  }
+  const auto result = testing_support::RunWithStreams(c.Program, c.Args, dir.Path(), run);
   const std::string name = c.Program == std::string(KELVANE_PATH) ? "kelvane" : "sorbenil";
   // Where the old picture was gone before the refusal, the last note says so.
   const std::string removed = c.Old == After::Old
@@ -264,19 +270,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"BothOptions", KELVANE_PATH, Kelvane({"--tilesize", "8", "--size", "100"}),
                   "--tilesize and --size cannot both be given: --tilesize sets the pixels a cell, "
                   "--size picks them to fit"},
-        // Where the picture's size comes from the map, it is known once the
-        // map is read, and the old picture has gone by then as it goes for
-        // any failure after the parameters' checks.
+        // Where the picture's size comes from the map, the map's header is
+        // read ahead, still before anything is cleared.
         BadOption{"SizeTooSmallForTheMap",
                   SORBENIL_PATH,
                   {"--size", "12", "m.map", "out.bmp"},
                   "--size 12 is too small for 13 x 9 cells at 1 pixel a cell: it takes a whole "
-                  "number of pixels from 13 to 2147483647",
-                  After::Absent},
+                  "number of pixels from 13 to 2147483647"},
         BadOption{"SizeTooSmallForTheWholeRectangle", KELVANE_PATH, Kelvane({"--size", "12"}),
                   "--size 12 is too small for 13 x 9 cells at 1 pixel a cell: it takes a whole "
+                  "number of pixels from 13 to 2147483647"},
+        BadOption{"SizeTooSmallForTheRowsToTheEnd",
+                  KELVANE_PATH,
+                  {"--size", "8", "Y", "m.map", "out.bmp", "2", "0", "5", "-1"},
+                  "--size 8 is too small for 4 x 9 cells at 1 pixel a cell: it takes a whole "
+                  "number of pixels from 9 to 2147483647"},
+        // A pipe is not read ahead: its size is known once the map is read,
+        // and the old picture has gone by then, as it goes for any failure
+        // after the parameters' checks.
+        BadOption{"SizeTooSmallForAMapThroughAPipe", SORBENIL_PATH,
+                  std::vector<std::string>{"--size", "12", "-", "out.bmp"},
+                  "--size 12 is too small for 13 x 9 cells at 1 pixel a cell: it takes a whole "
                   "number of pixels from 13 to 2147483647",
-                  After::Absent}),
+                  After::Absent, true}),
     [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.Name); });
 
 TEST(OptionsOrder, TheParametersAreCheckedAfterTheOptionsInTheirOwnOrder) {
