@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "base/files/input_file.h"
 #include "base/files/judged_input_posix.h"
 #include "base/files/posix_fd.h"
@@ -27,9 +29,10 @@ long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, 
   if (!walked.Reached() || !S_ISREG(walked.EntryStat.st_mode)) return -1;
   // A handle of its own on exactly the file judged: the entry handle is an
   // O_PATH one, which cannot read, and the reading that follows opens its own.
-  const TFileHandle file(
-      ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!file) return -1;
+  TResult<TFileHandle> reopened =
+      ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!reopened.Ok()) return -1;
+  const TFileHandle file = std::move(reopened.Value);
   struct stat st {};
   if (::fstat(Fd(file), &st) != 0 || !S_ISREG(st.st_mode) || !SameInode(st, walked.EntryStat))
     return -1;
