@@ -69,7 +69,6 @@ TInputKind Judge(const std::string& path, const std::string& name, TJudgedInput:
   if (form == TWinPathForm::DeviceSpace) {
     native.SystemDevice = true;
     if (FileExists(path)) return TInputKind::Readable;
-    native.Error = ERROR_FILE_NOT_FOUND;
     return IsFolder(path) ? TInputKind::Folder : TInputKind::Missing;
   }
   bool endsAtFolder = false;
