@@ -31,6 +31,15 @@ TNativeHandle Native(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<TNativeHandle>(handle);
 }
 
+// A device as the system names it, opened to read it without sharing; a
+// pipe at identification level only.
+HANDLE OpenDevice(const std::string& path) {
+  return ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT |
+                           SECURITY_IDENTIFICATION,
+                       nullptr);
+}
+
 // Raises the refusals of a path's form and of its walk.
 void RefuseForm(TWinPathForm form, const std::string& name) {
   if (form == TWinPathForm::StreamPart || form == TWinPathForm::DevicePrefix)
@@ -66,6 +75,18 @@ TInputKind Judge(const std::string& path, const std::string& name, TJudgedInput:
   if (IsStandardStream(path)) return TInputKind::Readable;
   const TWinPathForm form = WinPathFormOf(path);
   RefuseForm(form, name);
+  if (IsPipePath(path)) {
+    // Opened here, once: asking a pipe for its attributes would connect to
+    // its server without the identification level, and take the instance
+    // that the reading needs. One that cannot be opened is not there.
+    native.Entry = TFileHandle(Native(OpenDevice(path)));
+    if (!native.Entry) {
+      native.Error = ::GetLastError();
+      return TInputKind::Missing;
+    }
+    native.EntryIsForReading = true;
+    return TInputKind::Readable;
+  }
   if (form == TWinPathForm::DeviceSpace) {
     native.SystemDevice = true;
     if (FileExists(path)) return TInputKind::Readable;
@@ -95,9 +116,9 @@ struct TOpened {
   std::string Reason;
 };
 
-TOpened Open(const TJudgedInput& judged) {
+TOpened Open(TJudgedInput& judged) {
   TOpened opened;
-  const TJudgedInput::TNative& native = judged.Native();
+  TJudgedInput::TNative& native = judged.Native();
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (IsStandardStream(judged.Path())) {
     // A handle of its own on standard input, read as bytes (the wide API
@@ -106,11 +127,11 @@ TOpened Open(const TJudgedInput& judged) {
     if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &handle, 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
       handle = INVALID_HANDLE_VALUE;
+  } else if (native.EntryIsForReading) {
+    opened.File = std::move(native.Entry);
+    return opened;
   } else if (native.SystemDevice) {
-    handle = ::CreateFileW(WidePath(judged.Path()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
-                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                           nullptr);
+    handle = OpenDevice(judged.Path());
   } else if (!native.Entry) {
     opened.Error = native.Error ? native.Error : static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
     return opened;

@@ -62,11 +62,6 @@ TDeviceName DeviceName(const std::string& path) {
   return deviceSpace ? TDeviceName::Other : TDeviceName::None;
 }
 
-bool IsPipePath(const std::string& path) {
-  return path.size() > 9 && (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) &&
-         SameTextAscii(path.substr(4, 5), "pipe\\");
-}
-
 bool IsConsoleHandle(HANDLE handle) {
   DWORD mode = 0;
   return ::GetConsoleMode(handle, &mode) != 0;

@@ -405,10 +405,11 @@ TEST(OutputOverMap, IsToldByTheFileIdentityOfBothJudgings) {
 // test that finds no client fails and never hangs.
 class TPipeServer {
  public:
-  explicit TPipeServer(const std::wstring& name)
+  // direction: PIPE_ACCESS_INBOUND for a client that writes, OUTBOUND for
+  // one that reads.
+  TPipeServer(const std::wstring& name, DWORD direction)
       : FPipe(::CreateNamedPipeW(
-            name.c_str(),
-            PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+            name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
             PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr)),
         FEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~TPipeServer() {
@@ -420,12 +421,24 @@ class TPipeServer {
 
   bool Ready() const { return FPipe != INVALID_HANDLE_VALUE && FEvent != nullptr; }
 
+  bool Connected() {
+    return Wait([&](OVERLAPPED* at) { return ::ConnectNamedPipe(FPipe, at) != 0; }, true);
+  }
+
+  bool Write(const std::vector<std::uint8_t>& bytes) {
+    return Wait(
+        [&](OVERLAPPED* at) {
+          return ::WriteFile(FPipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, at) !=
+                 0;
+        },
+        false);
+  }
+
   // Once the client has written a byte: the level at which the server may
   // act as it, as the token of the server's impersonation says; none when
   // any step fails or waits too long.
   std::optional<SECURITY_IMPERSONATION_LEVEL> LevelOfClient() {
-    if (!Wait([&](OVERLAPPED* at) { return ::ConnectNamedPipe(FPipe, at) != 0; }, true))
-      return std::nullopt;
+    if (!Connected()) return std::nullopt;
     char byte = 0;
     if (!Wait([&](OVERLAPPED* at) { return ::ReadFile(FPipe, &byte, 1, nullptr, at) != 0; }, false))
       return std::nullopt;
@@ -483,7 +496,7 @@ TEST(Pipes, TheOutputPipeIsOpenedAtIdentificationLevelOnly) {
     // Whether the system keeps a client to the level it asks for: a client
     // of the test's own that asks for identification.
     const std::wstring name = PipeName("control");
-    TPipeServer server(name);
+    TPipeServer server(name, PIPE_ACCESS_INBOUND);
     ASSERT_TRUE(server.Ready()) << ::GetLastError();
     const HANDLE client = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                         SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
@@ -497,7 +510,7 @@ TEST(Pipes, TheOutputPipeIsOpenedAtIdentificationLevelOnly) {
                       "identification only (Wine): the level the run asks for cannot be seen";
   }
   const std::wstring name = PipeName("output");
-  TPipeServer server(name);
+  TPipeServer server(name, PIPE_ACCESS_INBOUND);
   ASSERT_TRUE(server.Ready()) << ::GetLastError();
   const base::TOutputTarget target = base::TOutputTarget::Inspect(fs::path(name).string());
   ASSERT_EQ(target.Kind(), base::TOutputKind::Stream);
@@ -507,6 +520,25 @@ TEST(Pipes, TheOutputPipeIsOpenedAtIdentificationLevelOnly) {
   const auto level = server.LevelOfClient();
   ASSERT_TRUE(level.has_value());
   EXPECT_LE(*level, SecurityIdentification);
+}
+
+// A pipe as the map is connected to once, by its judging, and read through
+// that connection: a server with one instance serves the whole run.
+TEST(Pipes, TheMapsPipeIsConnectedToOnceAndRead) {
+  const std::wstring name = PipeName("map");
+  TPipeServer server(name, PIPE_ACCESS_OUTBOUND);
+  ASSERT_TRUE(server.Ready()) << ::GetLastError();
+  const std::string path = fs::path(name).string();
+  base::TJudgedInput judged = base::JudgeInput(path, "map file");
+  ASSERT_EQ(judged.Kind(), base::TInputKind::Readable);
+  base::TInputFile map(std::move(judged));
+  ASSERT_TRUE(server.Connected());
+  ASSERT_TRUE(server.Write(kBytes));
+  std::vector<std::uint8_t> bytes(kBytes.size());
+  int failed = 0;
+  bytes.resize(map.Fill(bytes.data(), bytes.size(), failed));
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(bytes, kBytes);
 }
 
 }  // namespace
