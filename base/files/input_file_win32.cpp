@@ -149,7 +149,8 @@ TOpened Open(TJudgedInput& judged) {
   TFileIdentity now;
   if (native.HasIdentity && (!IdentityOf(Win32(opened.File), now) || !(now == native.Identity))) {
     opened.File = TFileHandle();
-    opened.Error = ERROR_FILE_INVALID;
+    // The file judged is not found where it was: as a map that went away.
+    opened.Error = ERROR_FILE_NOT_FOUND;
     opened.Reason = "another file was put in its place";
   }
   return opened;

@@ -161,11 +161,20 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
     return t;
   }
   if (path.empty()) return t;
+  const std::wstring wide = WidePath(path);
   const TWinPathForm form = WinPathFormOf(path);
   if (form == TWinPathForm::StreamPart || form == TWinPathForm::DevicePrefix) {
-    // Refused as unsafe, with what it is for the message (What).
+    // Refused as unsafe, with what it is for the message (What). Such a
+    // spelling of the map itself is told as the map first: the entry it
+    // names is opened for no access at all, and never written or removed.
     t.FKind = TOutputKind::ForeignFifo;
     t.FRefusedLink = WinPathFormText(form);
+    const TFileHandle entry(
+        Native(::CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT |
+                                 SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                             nullptr)));
+    t.FNative->HasIdentity = entry && IdentityOf(Win32(entry.Get()), t.FNative->Identity);
     return t;
   }
   switch (DeviceName(path)) {
@@ -182,7 +191,6 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
     case TDeviceName::None:
       break;
   }
-  const std::wstring wide = WidePath(path);
   if (IsPipePath(path)) {
     // Opening a named pipe connects to its server: the one handle opened is
     // the one written to.
