@@ -1,9 +1,11 @@
 // Opening the map on Windows: its path is walked name by name from its root
 // (path_walk_win32.h), judging every reparse point on the way and at the
-// map's own name, and the map is opened relative to the folder that holds
-// it. The system's devices (\\.\..., NUL, CON) are opened as the system
-// names them; a pipe among them at identification level only, so that a
-// server that squats the name cannot act as the run.
+// map's own name, and the map reached is held open for its attributes. The
+// reading reopens that handle: the last name is opened once, and nothing
+// looks the path up after the walk. The system's devices (\\.\..., NUL,
+// CON) are opened as the system names them; a pipe among them at
+// identification level only, so that a server that squats the name cannot
+// act as the run.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "base/errors/errors.h"
 #include "base/files/file_queries.h"
 #include "base/files/input_file.h"
+#include "base/files/judged_input_win32.h"
 #include "base/files/path_walk_win32.h"
 #include "base/process/standard_streams.h"
 #include "base/rtl/text.h"
@@ -24,16 +27,30 @@ HANDLE Win32(const TFileHandle& file) {
   return reinterpret_cast<HANDLE>(file.Get());
 }
 
+TNativeHandle Native(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<TNativeHandle>(handle);
+}
+
+// A device as the system names it, opened to read it without sharing; a
+// pipe at identification level only.
+HANDLE OpenDevice(const std::string& path) {
+  return ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | SECURITY_SQOS_PRESENT |
+                           SECURITY_IDENTIFICATION,
+                       nullptr);
+}
+
 // Raises the refusals of a path's form and of its walk.
 void RefuseForm(TWinPathForm form, const std::string& name) {
   if (form == TWinPathForm::StreamPart || form == TWinPathForm::DevicePrefix)
     throw EUnsafePathError(name + " is " + WinPathFormText(form) + "; it is not read");
 }
 
-// The map's entry, judged: access and share as asked. Error is set when
-// nothing could be opened; refusals are raised.
-TJudgedEntry OpenWalked(const std::string& path, const std::string& name, ACCESS_MASK access,
-                        ULONG share, ULONG options, bool* endsAtFolder = nullptr) {
+// The map's entry, judged, for its attributes only: these record no
+// sharing, so that a map that another program holds open is there, and
+// reading it then says why it cannot be read. Error is set when nothing
+// could be opened; refusals are raised.
+TJudgedEntry OpenWalked(const std::string& path, const std::string& name, bool& endsAtFolder) {
   const TWinWalk walk = WalkToFolder(path);
   if (walk.Refused) throw EUnsafePathError(name + " is " + walk.RefusedText + "; it is not read");
   TJudgedEntry entry;
@@ -42,87 +59,115 @@ TJudgedEntry OpenWalked(const std::string& path, const std::string& name, ACCESS
     return entry;
   }
   if (walk.Name.empty()) {  // the path ends at a folder, as "dir\" does
-    if (endsAtFolder) *endsAtFolder = true;
+    endsAtFolder = true;
     entry.Error = ERROR_ACCESS_DENIED;
     return entry;
   }
-  entry = OpenJudged(walk.Folder(), walk.Name, path, access, share, options);
+  entry = OpenJudged(walk.Folder(), walk.Name, path, FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
   if (entry.Refused) throw EUnsafePathError(name + " is " + entry.RefusedText + "; it is not read");
   return entry;
 }
 
-TNativeHandle Open(const std::string& path, const std::string& name) {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  const TWinPathForm form = IsStandardStream(path) ? TWinPathForm::Walked : WinPathFormOf(path);
+// Windows has no FIFOs or device nodes in folders: a map is what exists and
+// is not a folder, reached through no reparse point the rule refuses.
+TInputKind Judge(const std::string& path, const std::string& name, TJudgedInput::TNative& native) {
+  if (IsStandardStream(path)) return TInputKind::Readable;
+  const TWinPathForm form = WinPathFormOf(path);
   RefuseForm(form, name);
-  if (IsStandardStream(path)) {
+  if (IsPipePath(path)) {
+    // Opened here, once: asking a pipe for its attributes would connect to
+    // its server without the identification level, and take the instance
+    // that the reading needs. One that cannot be opened is not there.
+    native.Entry = TFileHandle(Native(OpenDevice(path)));
+    if (!native.Entry) {
+      native.Error = ::GetLastError();
+      return TInputKind::Missing;
+    }
+    native.EntryIsForReading = true;
+    return TInputKind::Readable;
+  }
+  if (form == TWinPathForm::DeviceSpace) {
+    native.SystemDevice = true;
+    if (FileExists(path)) return TInputKind::Readable;
+    return IsFolder(path) ? TInputKind::Folder : TInputKind::Missing;
+  }
+  bool endsAtFolder = false;
+  TJudgedEntry entry = OpenWalked(path, name, endsAtFolder);
+  native.Error = entry.Error;
+  if (endsAtFolder) return TInputKind::Folder;
+  if (!entry.Handle) return TInputKind::Missing;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(Win32(entry.Handle), &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    native.Error = ERROR_ACCESS_DENIED;  // as opening a folder to read it says
+    return TInputKind::Folder;
+  }
+  native.HasIdentity = IdentityOf(Win32(entry.Handle), native.Identity);
+  native.Entry = std::move(entry.Handle);
+  return TInputKind::Readable;
+}
+
+// What opening judged gives: a handle, or the system's error and, where the
+// system has no words for it, the reason.
+struct TOpened {
+  TFileHandle File;
+  DWORD Error = 0;
+  std::string Reason;
+};
+
+TOpened Open(TJudgedInput& judged) {
+  TOpened opened;
+  TJudgedInput::TNative& native = judged.Native();
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (IsStandardStream(judged.Path())) {
     // A handle of its own on standard input, read as bytes (the wide API
     // knows no text mode).
     const HANDLE process = ::GetCurrentProcess();
     if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &handle, 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
-      return kNoHandle;
-  } else if (form == TWinPathForm::DeviceSpace) {
-    handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
-                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                           nullptr);
+      handle = INVALID_HANDLE_VALUE;
+  } else if (native.EntryIsForReading) {
+    opened.File = std::move(native.Entry);
+    return opened;
+  } else if (native.SystemDevice) {
+    handle = OpenDevice(judged.Path());
+  } else if (!native.Entry) {
+    opened.Error = native.Error ? native.Error : static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+    return opened;
   } else {
     // No sharing: while the map is open, no other program opens it.
-    TJudgedEntry entry =
-        OpenWalked(path, name, GENERIC_READ, 0, FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY);
-    if (!entry.Handle) ::SetLastError(entry.Error);
-    return entry.Handle.Release();
+    handle = ::ReOpenFile(Win32(native.Entry), GENERIC_READ, 0, FILE_FLAG_SEQUENTIAL_SCAN);
   }
-  return handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<TNativeHandle>(handle);
+  opened.File = TFileHandle(Native(handle));
+  if (!opened.File) {
+    opened.Error = ::GetLastError();
+    return opened;
+  }
+  // Where a system reopens a handle by the name it was opened with, another
+  // file may have been put there meanwhile: only the file judged is read.
+  TFileIdentity now;
+  if (native.HasIdentity && (!IdentityOf(Win32(opened.File), now) || !(now == native.Identity))) {
+    opened.File = TFileHandle();
+    // The file judged is not found where it was: as a map that went away.
+    opened.Error = ERROR_FILE_NOT_FOUND;
+    opened.Reason = "another file was put in its place";
+  }
+  return opened;
 }
 
 }  // namespace
-
-// What a judging of a file to read holds on Windows: nothing beyond its path
-// yet. The judging walks the path with the reparse-point rule; the opening
-// walks it again with the same rule and opens the map relative to the folder
-// it reaches.
-struct TJudgedInput::TNative {};
 
 TJudgedInput::TJudgedInput() : FNative(std::make_unique<TNative>()) {}
 TJudgedInput::~TJudgedInput() = default;
 TJudgedInput::TJudgedInput(TJudgedInput&& other) noexcept = default;
 TJudgedInput& TJudgedInput::operator=(TJudgedInput&& other) noexcept = default;
 
-namespace {
-
-// Windows has no FIFOs or device nodes in folders: a map is what exists and
-// is not a folder, reached through no reparse point the rule refuses.
-TInputKind JudgeKind(const std::string& path, const std::string& name) {
-  if (IsStandardStream(path)) return TInputKind::Readable;
-  if (path.empty()) return TInputKind::Missing;
-  const TWinPathForm form = WinPathFormOf(path);
-  RefuseForm(form, name);
-  if (form == TWinPathForm::DeviceSpace) {
-    if (FileExists(path)) return TInputKind::Readable;
-    return IsFolder(path) ? TInputKind::Folder : TInputKind::Missing;
-  }
-  // Attributes only, which any sharing allows: a map that another program
-  // holds open is there, and opening it then says why it cannot be read.
-  bool endsAtFolder = false;
-  const TJudgedEntry entry = OpenWalked(path, name, FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, 0, &endsAtFolder);
-  if (endsAtFolder) return TInputKind::Folder;
-  if (!entry.Handle) return TInputKind::Missing;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(Win32(entry.Handle), &info)) return TInputKind::Readable;
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TInputKind::Folder
-                                                            : TInputKind::Readable;
-}
-
-}  // namespace
-
 TJudgedInput JudgeInput(const std::string& path, const std::string& name) {
   TJudgedInput judged;
   judged.FPath = path;
   judged.FName = name;
-  judged.FKind = JudgeKind(path, name);
+  judged.FKind = Judge(path, CapitaliseFirst(name), *judged.FNative);
   return judged;
 }
 
@@ -133,9 +178,10 @@ TInputKind JudgeInputPath(const std::string& path, const std::string& name) {
 TInputFile::TInputFile(const std::string& path, const std::string& name)
     : TInputFile(JudgeInput(path, name)) {}
 
-TInputFile::TInputFile(TJudgedInput judged)
-    : FPath(judged.Path()), FName(judged.Name()), FFile(Open(FPath, CapitaliseFirst(FName))) {
-  if (!FFile) Raise(static_cast<int>(::GetLastError()), "open");
+TInputFile::TInputFile(TJudgedInput judged) : FPath(judged.Path()), FName(judged.Name()) {
+  TOpened opened = Open(judged);
+  if (!opened.File) Raise(static_cast<int>(opened.Error), "open", opened.Reason);
+  FFile = std::move(opened.File);
 }
 
 std::size_t TInputFile::Fill(std::uint8_t* buffer, std::size_t size, int& failed) {

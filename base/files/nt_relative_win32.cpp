@@ -129,11 +129,20 @@ bool MarkForDeletion(HANDLE file, bool deleted) {
 }
 
 bool IdentityOf(HANDLE file, TFileIdentity& identity) {
+  identity = TFileIdentity();
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+    identity.Volume = id.VolumeSerialNumber;
+    static_assert(sizeof id.FileId.Identifier == sizeof identity.Index);
+    std::memcpy(identity.Index, id.FileId.Identifier, sizeof identity.Index);
+    identity.Extended = true;
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(file, &info)) return false;
   identity.Volume = info.dwVolumeSerialNumber;
-  identity.IndexHigh = info.nFileIndexHigh;
-  identity.IndexLow = info.nFileIndexLow;
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  std::memcpy(identity.Index, &index, sizeof index);
   return true;
 }
 

@@ -29,9 +29,13 @@ bool RenameRelative(HANDLE file, HANDLE folder, const std::wstring& name);
 bool MarkForDeletion(HANDLE file, bool deleted);
 
 // The volume and the file's index on it: one file whatever names it has.
+// The 128-bit index of FILE_ID_INFO where the system has it (a 64-bit one
+// does not tell every file of ReFS apart), else the 64-bit one; Extended
+// says which, and two of different kinds never match.
 struct TFileIdentity {
-  DWORD Volume = 0;
-  DWORD IndexHigh = 0, IndexLow = 0;
+  ULONGLONG Volume = 0;
+  BYTE Index[16] = {};
+  bool Extended = false;
   bool operator==(const TFileIdentity&) const = default;
 };
 bool IdentityOf(HANDLE file, TFileIdentity& identity);

@@ -86,6 +86,11 @@ TWinPathForm WinPathFormOf(const std::string& path) {
   return IsReservedDeviceName(path) ? TWinPathForm::DeviceSpace : TWinPathForm::Walked;
 }
 
+bool IsPipePath(const std::string& path) {
+  return path.size() > 9 && (StartsWith(path, "\\\\.\\") || StartsWith(path, "//./")) &&
+         SameTextAscii(path.substr(4, 5), "pipe\\");
+}
+
 std::string WinPathFormText(TWinPathForm form) {
   switch (form) {
     case TWinPathForm::StreamPart:

@@ -28,6 +28,11 @@ enum class TWinPathForm {
 };
 TWinPathForm WinPathFormOf(const std::string& path);
 
+// A named pipe's path in the device space (\\.\pipe\name): opening it
+// connects to the pipe's server, so it is opened once, at identification
+// level, and never asked for its attributes.
+bool IsPipePath(const std::string& path);
+
 // What a refused form is, for a message ("a name with a stream part").
 std::string WinPathFormText(TWinPathForm form);
 

@@ -13,6 +13,7 @@
 
 #include "base/files/file_queries.h"
 #include "base/files/input_file.h"
+#include "base/files/judged_input_win32.h"
 #include "base/files/nt_relative_win32.h"
 #include "base/files/path_walk_win32.h"
 #include "base/output/output_target.h"
@@ -60,11 +61,6 @@ TDeviceName DeviceName(const std::string& path) {
     return TDeviceName::Other;
   // Anything else in the device space is a device too: a disk, a volume, a port.
   return deviceSpace ? TDeviceName::Other : TDeviceName::None;
-}
-
-bool IsPipePath(const std::string& path) {
-  return path.size() > 9 && (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) &&
-         SameTextAscii(path.substr(4, 5), "pipe\\");
 }
 
 bool IsConsoleHandle(HANDLE handle) {
@@ -126,8 +122,10 @@ struct TOutputTarget::TNative {
   TWinWalk Walk;
   TFileHandle Folder;  // the folder of the last name, the walk's last
   std::string Path;    // the discarding device's path, for a Stream without a handle
-  DWORD Device = 0;    // the entry judged at the last name: volume and file index
-  std::uint64_t Inode = 0;
+  // The entry judged at the last name, itself and never what a link there
+  // reaches: its volume and file index.
+  TFileIdentity Identity;
+  bool HasIdentity = false;
 };
 
 TOutputTarget::TOutputTarget() : FNative(std::make_unique<TNative>()) {}
@@ -148,9 +146,10 @@ TOutputTarget TOutputTarget::InspectAgain(const TOutputTarget& earlier) {
 }
 
 bool TOutputTarget::IsFileOf(const TJudgedInput& input) const {
-  // A link that is replaced is never followed for this test.
-  if (FKind == TOutputKind::FileLink || FKind == TOutputKind::StandardOutput) return false;
-  return SameFile(input.Path(), FGivenPath);
+  // A link at the last name is compared as itself: the one the map reached
+  // is never the link, so a link that leads to the map is replaced.
+  const TJudgedInput::TNative& map = input.Native();
+  return FNative->HasIdentity && map.HasIdentity && FNative->Identity == map.Identity;
 }
 
 TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
@@ -163,11 +162,20 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
     return t;
   }
   if (path.empty()) return t;
+  const std::wstring wide = WidePath(path);
   const TWinPathForm form = WinPathFormOf(path);
   if (form == TWinPathForm::StreamPart || form == TWinPathForm::DevicePrefix) {
-    // Refused as unsafe, with what it is for the message (What).
+    // Refused as unsafe, with what it is for the message (What). Such a
+    // spelling of the map itself is told as the map first: the entry it
+    // names is opened for no access at all, and never written or removed.
     t.FKind = TOutputKind::ForeignFifo;
     t.FRefusedLink = WinPathFormText(form);
+    const TFileHandle entry(
+        Native(::CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT |
+                                 SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                             nullptr)));
+    t.FNative->HasIdentity = entry && IdentityOf(Win32(entry.Get()), t.FNative->Identity);
     return t;
   }
   switch (DeviceName(path)) {
@@ -184,7 +192,6 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
     case TDeviceName::None:
       break;
   }
-  const std::wstring wide = WidePath(path);
   if (IsPipePath(path)) {
     // Opening a named pipe connects to its server: the one handle opened is
     // the one written to.
@@ -262,8 +269,7 @@ TOutputTarget TOutputTarget::TNative::Inspect(const std::string& path,
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return t;
-  t.FNative->Device = info.dwVolumeSerialNumber;
-  t.FNative->Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  t.FNative->HasIdentity = IdentityOf(handle, t.FNative->Identity);
   const DWORD attributes = info.dwFileAttributes;
   t.FThroughLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -335,10 +341,10 @@ bool TOutputTarget::RemoveEntry() const {
   TFileHandle entry(OpenRelative(Win32(FNative->Folder.Get()), Widen(FName),
                                  DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
                                  FILE_OPEN_REPARSE_POINT));
-  BY_HANDLE_FILE_INFORMATION now{};
-  if (!entry || !::GetFileInformationByHandle(Win32(entry.Get()), &now)) return false;
-  const std::uint64_t index = (std::uint64_t{now.nFileIndexHigh} << 32) | now.nFileIndexLow;
-  if (now.dwVolumeSerialNumber != FNative->Device || index != FNative->Inode) return false;
+  TFileIdentity now;
+  if (!entry || !FNative->HasIdentity || !IdentityOf(Win32(entry.Get()), now) ||
+      !(now == FNative->Identity))
+    return false;
   return MarkForDeletion(Win32(entry.Get()), true);
 }
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -305,6 +306,239 @@ TEST(MapPaths, EndingAtAFolderIsAFolder) {
       {dir / "sub\\m.map", base::TInputKind::Missing},
   };
   for (const Case& c : cases) EXPECT_EQ(base::JudgeInputPath(c.path, "Map file"), c.kind) << c.path;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> ReadJudged(base::TJudgedInput judged) {
+  base::TInputFile map(std::move(judged));
+  std::vector<std::uint8_t> bytes(64);
+  int failed = 0;
+  bytes.resize(map.Fill(bytes.data(), bytes.size(), failed));
+  EXPECT_EQ(failed, 0);
+  return bytes;
+}
+
+// The map is read through what its judging holds, never by its name again:
+// whatever is done to its entry after the judging, the file judged is read,
+// or the run fails saying so; another file put at its name is never read.
+TEST(JudgedMap, IsReadThroughTheHandleItsJudgingHolds) {
+  const std::vector<std::uint8_t> other = {'O', 'T', 'H', 'E', 'R'};
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& map, const fs::path& dir);
+  };
+  const Case cases[] = {
+      {"renamed", [](const fs::path& map, const fs::path& dir) { fs::rename(map, dir / "moved"); }},
+      {"renamed, another file at its name",
+       [](const fs::path& map, const fs::path& dir) {
+         fs::rename(map, dir / "moved");
+         testing_support::TMapBytes(0, 0).CutTo(0).Raw({'O', 'T', 'H', 'E', 'R'}).WriteTo(map);
+       }},
+      {"its folder renamed, another file at its path",
+       [](const fs::path& map, const fs::path& dir) {
+         fs::rename(dir / "sub", dir / "moved");
+         fs::create_directory(dir / "sub");
+         testing_support::TMapBytes(0, 0).CutTo(0).Raw({'O', 'T', 'H', 'E', 'R'}).WriteTo(map);
+       }},
+      {"deleted", [](const fs::path& map, const fs::path&) { fs::remove(map); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TScratchDir dir;
+    fs::create_directory(dir.Path() / "sub");
+    const std::string map = dir / "sub\\m.map";
+    WriteBytes(map);
+    const std::string name = "map file \"" + map + "\"";
+    base::TJudgedInput judged = base::JudgeInput(map, name);
+    ASSERT_EQ(judged.Kind(), base::TInputKind::Readable);
+    c.change(map, dir.Path());
+    try {
+      EXPECT_EQ(ReadJudged(std::move(judged)), kBytes);
+    } catch (const base::EInOutError& e) {
+      EXPECT_EQ(e.Note.rfind("Cannot open " + name + ": ", 0), 0u) << e.Note;
+    }
+    if (fs::exists(map)) {
+      EXPECT_EQ(testing_support::ReadFileBytes(map), other);
+    }
+  }
+}
+
+// Whether the output is the map is told by the volume and file index of
+// what both judgings opened: another name of the same file (a hard link, a
+// spelling of the same path) is the map; a copy of it is not.
+TEST(OutputOverMap, IsToldByTheFileIdentityOfBothJudgings) {
+  TScratchDir dir;
+  const std::string map = dir / "m.map";
+  WriteBytes(map);
+  WriteBytes(dir / "copy.bmp");
+  ASSERT_TRUE(::CreateHardLinkW(fs::path(dir / "link.bmp").c_str(), fs::path(map).c_str(), nullptr))
+      << ::GetLastError();
+  const base::TJudgedInput judged = base::JudgeInput(map, "map file");
+  ASSERT_EQ(judged.Kind(), base::TInputKind::Readable);
+  struct Case {
+    std::string output;
+    bool isMap;
+  };
+  const Case cases[] = {
+      {map, true},
+      {dir / "link.bmp", true},
+      {dir / ".\\M.MAP", true},
+      {dir / "copy.bmp", false},
+      {dir / "none.bmp", false},
+      {"-", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(base::TOutputTarget::Inspect(c.output).IsFileOf(judged), c.isMap) << c.output;
+
+  // The map moved away after its judging, another file at its name: the map
+  // is what was judged, wherever its name is now.
+  fs::rename(map, dir / "moved.map");
+  WriteBytes(map);
+  EXPECT_FALSE(base::TOutputTarget::Inspect(map).IsFileOf(judged));
+  EXPECT_TRUE(base::TOutputTarget::Inspect(dir / "moved.map").IsFileOf(judged));
+}
+
+// A pipe's server, for one client, with every wait of its own limited: a
+// test that finds no client fails and never hangs.
+class TPipeServer {
+ public:
+  // direction: PIPE_ACCESS_INBOUND for a client that writes, OUTBOUND for
+  // one that reads.
+  TPipeServer(const std::wstring& name, DWORD direction)
+      : FPipe(::CreateNamedPipeW(
+            name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+            PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096, 0, nullptr)),
+        FEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~TPipeServer() {
+    if (FPipe != INVALID_HANDLE_VALUE) ::CloseHandle(FPipe);
+    if (FEvent != nullptr) ::CloseHandle(FEvent);
+  }
+  TPipeServer(const TPipeServer&) = delete;
+  TPipeServer& operator=(const TPipeServer&) = delete;
+
+  bool Ready() const { return FPipe != INVALID_HANDLE_VALUE && FEvent != nullptr; }
+
+  bool Connected() {
+    return Wait([&](OVERLAPPED* at) { return ::ConnectNamedPipe(FPipe, at) != 0; }, true);
+  }
+
+  bool Write(const std::vector<std::uint8_t>& bytes) {
+    return Wait(
+        [&](OVERLAPPED* at) {
+          return ::WriteFile(FPipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, at) !=
+                 0;
+        },
+        false);
+  }
+
+  // Once the client has written a byte: the level at which the server may
+  // act as it, as the token of the server's impersonation says; none when
+  // any step fails or waits too long.
+  std::optional<SECURITY_IMPERSONATION_LEVEL> LevelOfClient() {
+    if (!Connected()) return std::nullopt;
+    char byte = 0;
+    if (!Wait([&](OVERLAPPED* at) { return ::ReadFile(FPipe, &byte, 1, nullptr, at) != 0; }, false))
+      return std::nullopt;
+    if (!::ImpersonateNamedPipeClient(FPipe)) return std::nullopt;
+    std::optional<SECURITY_IMPERSONATION_LEVEL> level;
+    HANDLE token = nullptr;
+    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+      SECURITY_IMPERSONATION_LEVEL got{};
+      DWORD size = 0;
+      if (::GetTokenInformation(token, TokenImpersonationLevel, &got, sizeof got, &size))
+        level = got;
+      ::CloseHandle(token);
+    }
+    EXPECT_TRUE(::RevertToSelf());
+    return level;
+  }
+
+ private:
+  template <typename Step>
+  bool Wait(Step step, bool connecting) {
+    OVERLAPPED at{};
+    at.hEvent = FEvent;
+    ::ResetEvent(FEvent);
+    if (step(&at)) return true;
+    const DWORD error = ::GetLastError();
+    if (connecting && error == ERROR_PIPE_CONNECTED) return true;
+    if (error != ERROR_IO_PENDING) return false;
+    if (::WaitForSingleObject(FEvent, 5000) != WAIT_OBJECT_0) {
+      ::CancelIo(FPipe);
+      ADD_FAILURE() << "the pipe's client did not come within 5 s";
+      return false;
+    }
+    DWORD done = 0;
+    return ::GetOverlappedResult(FPipe, &at, &done, FALSE) != 0;
+  }
+
+  HANDLE FPipe;
+  HANDLE FEvent;
+};
+
+std::wstring PipeName(const char* what) {
+  return L"\\\\.\\pipe\\kelvane-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         fs::path(what).wstring();
+}
+
+bool WriteByte(HANDLE handle) {
+  DWORD written = 0;
+  return ::WriteFile(handle, "x", 1, &written, nullptr) && written == 1;
+}
+
+// A server that squats a pipe's name learns who writes to it, and can act
+// as the run never: the output's pipe is opened at identification level.
+TEST(Pipes, TheOutputPipeIsOpenedAtIdentificationLevelOnly) {
+  {
+    // Whether the system keeps a client to the level it asks for: a client
+    // of the test's own that asks for identification.
+    const std::wstring name = PipeName("control");
+    TPipeServer server(name, PIPE_ACCESS_INBOUND);
+    ASSERT_TRUE(server.Ready()) << ::GetLastError();
+    const HANDLE client = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << ::GetLastError();
+    EXPECT_TRUE(WriteByte(client));
+    const auto level = server.LevelOfClient();
+    ::CloseHandle(client);
+    ASSERT_TRUE(level.has_value());
+    if (*level > SecurityIdentification)
+      GTEST_SKIP() << "this system lets a pipe's server act as a client that asked for "
+                      "identification only (Wine): the level the run asks for cannot be seen";
+  }
+  const std::wstring name = PipeName("output");
+  TPipeServer server(name, PIPE_ACCESS_INBOUND);
+  ASSERT_TRUE(server.Ready()) << ::GetLastError();
+  const base::TOutputTarget target = base::TOutputTarget::Inspect(fs::path(name).string());
+  ASSERT_EQ(target.Kind(), base::TOutputKind::Stream);
+  const base::TFileHandle writing(target.OpenForWriting());
+  ASSERT_TRUE(writing);
+  EXPECT_TRUE(WriteByte(reinterpret_cast<HANDLE>(writing.Get())));
+  const auto level = server.LevelOfClient();
+  ASSERT_TRUE(level.has_value());
+  EXPECT_LE(*level, SecurityIdentification);
+}
+
+// A pipe as the map is connected to once, by its judging, and read through
+// that connection: a server with one instance serves the whole run.
+TEST(Pipes, TheMapsPipeIsConnectedToOnceAndRead) {
+  const std::wstring name = PipeName("map");
+  TPipeServer server(name, PIPE_ACCESS_OUTBOUND);
+  ASSERT_TRUE(server.Ready()) << ::GetLastError();
+  const std::string path = fs::path(name).string();
+  base::TJudgedInput judged = base::JudgeInput(path, "map file");
+  ASSERT_EQ(judged.Kind(), base::TInputKind::Readable);
+  base::TInputFile map(std::move(judged));
+  ASSERT_TRUE(server.Connected());
+  ASSERT_TRUE(server.Write(kBytes));
+  std::vector<std::uint8_t> bytes(kBytes.size());
+  int failed = 0;
+  bytes.resize(map.Fill(bytes.data(), bytes.size(), failed));
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(bytes, kBytes);
 }
 
 }  // namespace
