@@ -205,18 +205,21 @@ std::size_t TInputFile::Fill(std::uint8_t* buffer, std::size_t size, int& failed
 
 long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, std::size_t size) {
   if (judged.Kind() != TInputKind::Readable || IsStandardStream(judged.Path())) return -1;
-  const TWinPathForm form = WinPathFormOf(judged.Path());
-  if (form != TWinPathForm::Walked) return -1;  // a device or a pipe is never read ahead
-  // Read with any sharing, so that the reading that follows, which shares
-  // nothing, is not refused by this handle: it is closed before that.
-  const TJudgedEntry entry = OpenWalked(judged.Path(), CapitaliseFirst(judged.Name()), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY);
-  if (!entry.Handle || ::GetFileType(Win32(entry.Handle)) != FILE_TYPE_DISK) return -1;
+  const TJudgedInput::TNative& native = judged.Native();
+  // A device or a pipe is never read ahead.
+  if (native.SystemDevice || native.EntryIsForReading || !native.Entry) return -1;
+  // A reading handle of its own on the file judged, sharing reading and
+  // writing so that the reading that follows, which shares nothing, is not
+  // refused by it: it is closed before that.
+  const TFileHandle file(Native(
+      ::ReOpenFile(Win32(native.Entry), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0)));
+  if (!file || ::GetFileType(Win32(file)) != FILE_TYPE_DISK) return -1;
+  TFileIdentity now;
+  if (native.HasIdentity && (!IdentityOf(Win32(file), now) || !(now == native.Identity))) return -1;
   std::size_t got = 0;
   while (got < size) {
     DWORD n = 0;
-    if (!::ReadFile(Win32(entry.Handle), buffer + got, static_cast<DWORD>(size - got), &n, nullptr))
+    if (!::ReadFile(Win32(file), buffer + got, static_cast<DWORD>(size - got), &n, nullptr))
       return -1;
     if (n == 0) break;
     got += n;
