@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/errors/errors.h"
+#include "base/errors/result.h"
 #include "base/files/input_file.h"
 #include "base/files/nt_relative_win32.h"
 #include "base/files/reparse_owner_win32.h"
@@ -514,8 +516,9 @@ TEST(Pipes, TheOutputPipeIsOpenedAtIdentificationLevelOnly) {
   ASSERT_TRUE(server.Ready()) << ::GetLastError();
   const base::TOutputTarget target = base::TOutputTarget::Inspect(fs::path(name).string());
   ASSERT_EQ(target.Kind(), base::TOutputKind::Stream);
-  const base::TFileHandle writing(target.OpenForWriting());
-  ASSERT_TRUE(writing);
+  base::TResult<base::TFileHandle> opened = target.OpenForWriting();
+  ASSERT_TRUE(opened.Ok()) << opened.Error;
+  const base::TFileHandle writing = std::move(opened.Value);
   EXPECT_TRUE(WriteByte(reinterpret_cast<HANDLE>(writing.Get())));
   const auto level = server.LevelOfClient();
   ASSERT_TRUE(level.has_value());
