@@ -1,5 +1,6 @@
 // huge_pages.h on POSIX systems, the memory under the arenas: anonymous
-// mappings, marked for transparent huge pages where the system has them.
+// mappings, those for huge pages marked for transparent huge pages where the
+// system has them.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,6 +47,14 @@ bool PowerOfTwo(std::size_t v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
 
+// The ordinary page, as the C library has it from the kernel at start-up:
+// no system call.
+std::size_t PageSize() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 && PowerOfTwo(static_cast<std::size_t>(page)) ? static_cast<std::size_t>(page)
+                                                                : 4096;
+}
+
 std::size_t ReadHugePageSize() {
   // The size of the transparent huge pages that MADV_HUGEPAGE asks for.
   char text[4096];
@@ -61,17 +70,30 @@ std::size_t ReadHugePageSize() {
       if (PowerOfTwo(kb) && kb <= SIZE_MAX / 1024) return kb * 1024;
     }
   }
-  const long page = ::sysconf(_SC_PAGESIZE);
-  return page > 0 && PowerOfTwo(static_cast<std::size_t>(page)) ? static_cast<std::size_t>(page)
-                                                                : 4096;
+  return PageSize();
 }
 
-std::size_t Rounded(std::size_t size) {
-  const std::size_t unit = HugePageSize();
+std::size_t RoundedTo(std::size_t size, std::size_t unit) {
   return size > SIZE_MAX - (unit - 1) ? 0 : (size + unit - 1) & ~(unit - 1);
 }
 
+std::size_t Rounded(std::size_t size) {
+  return RoundedTo(size, HugePageSize());
+}
+
 }  // namespace
+
+void* MapPages(std::size_t size) noexcept {
+  const std::size_t length = RoundedTo(size == 0 ? 1 : size, PageSize());
+  if (length == 0) return nullptr;
+  void* mapping =
+      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+void UnmapPages(void* block, std::size_t size) noexcept {
+  if (block) ::munmap(block, RoundedTo(size == 0 ? 1 : size, PageSize()));
+}
 
 std::size_t HugePageSize() noexcept {
   static const std::size_t size = ReadHugePageSize();

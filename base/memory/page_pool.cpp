@@ -11,8 +11,8 @@
 namespace base {
 namespace {
 
-// A mapping of huge pages, cut into grains. The first grains hold this
-// record and the map of the grains in use, one bit each.
+// A mapping (ordinary pages for the first, huge pages after) cut into grains. The first grains hold
+// this record and the map of the grains in use, one bit each.
 struct TExtent {
   TExtent* Next;
   std::size_t Grains;
@@ -21,8 +21,14 @@ struct TExtent {
 
 constexpr std::size_t kBits = 64;
 
+// The first extent, on ordinary pages: a run of a small map allocates a few
+// hundred KB, and touches a page of it only where it puts a block, so it
+// pays neither for reading the size of a huge page nor for zeroing one.
+constexpr std::size_t kFirstExtentBytes = std::size_t{1} << 20;
+
+// Every later extent: a few huge pages at a time, for the large pictures,
+// which fill them anyway; a run fits in one or two.
 std::size_t ExtentBytes() {
-  // A few huge pages at a time: a run of the programs fits in one or two.
   const std::size_t unit = HugePageSize();
   const std::size_t wanted = std::size_t{4} << 20;
   return std::max(unit, (wanted + unit - 1) / unit * unit);
@@ -72,9 +78,9 @@ std::size_t HeaderGrains(std::size_t grains) {
   return GrainsOf(sizeof(TExtent) + words * sizeof(std::uint64_t));
 }
 
-TExtent* NewExtent() {
-  const std::size_t bytes = ExtentBytes();
-  void* mapping = MapHugePages(bytes);
+TExtent* NewExtent(bool huge) {
+  const std::size_t bytes = huge ? ExtentBytes() : kFirstExtentBytes;
+  void* mapping = huge ? MapHugePages(bytes) : MapPages(bytes);
   if (!mapping) return nullptr;
   auto* extent = static_cast<TExtent*>(mapping);
   extent->Next = nullptr;
@@ -98,17 +104,46 @@ std::uint8_t* GrainAddress(TExtent& e, std::size_t g) {
   return reinterpret_cast<std::uint8_t*>(&e) + g * kSpanGrain;
 }
 
+// Whether a span of this many grains gets a mapping of its own, as it does
+// not fit in a fresh extent of huge pages.
 bool Dedicated(std::size_t grains) {
   const std::size_t perExtent = ExtentBytes() / kSpanGrain;
   return grains > perExtent - HeaderGrains(perExtent);
+}
+
+// The first free grain of count in a row in the extents there are, marked
+// as used, or nullptr; link is left at the end of the extents.
+std::uint8_t* CutFromExtents(std::size_t grains, TExtent**& link) {
+  for (link = &gExtents; *link; link = &(*link)->Next) {
+    if (const std::size_t first = FindFree(**link, grains)) {
+      Mark(**link, first, grains, true);
+      Count(grains * kSpanGrain);
+      return GrainAddress(**link, first);
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 void* TakeSpan(std::size_t bytes) noexcept {
   const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
+  if (grains > SIZE_MAX / kSpanGrain) return nullptr;
+  {
+    const std::lock_guard<TSpinLock> lock(gLock);
+    TExtent** link = nullptr;
+    if (std::uint8_t* span = CutFromExtents(grains, link)) return span;
+    // The first extent, on ordinary pages, for what fits in it.
+    const std::size_t firstGrains = kFirstExtentBytes / kSpanGrain;
+    if (!gExtents && grains <= firstGrains - HeaderGrains(firstGrains)) {
+      TExtent* extent = NewExtent(false);
+      if (!extent) return nullptr;
+      *link = extent;
+      return CutFromExtents(grains, link);
+    }
+  }
+  // Beyond it, huge pages: the size of one is asked of the system only now.
   if (Dedicated(grains)) {
-    if (grains > SIZE_MAX / kSpanGrain) return nullptr;
     void* span = MapHugePages(grains * kSpanGrain);
     if (span) {
       const std::lock_guard<TSpinLock> lock(gLock);
@@ -117,42 +152,41 @@ void* TakeSpan(std::size_t bytes) noexcept {
     return span;
   }
   const std::lock_guard<TSpinLock> lock(gLock);
-  TExtent** link = &gExtents;
-  for (; *link; link = &(*link)->Next) {
-    if (const std::size_t first = FindFree(**link, grains)) {
-      Mark(**link, first, grains, true);
-      Count(grains * kSpanGrain);
-      return GrainAddress(**link, first);
-    }
-  }
-  TExtent* extent = NewExtent();
+  // Another thread may have added an extent meanwhile.
+  TExtent** link = nullptr;
+  if (std::uint8_t* span = CutFromExtents(grains, link)) return span;
+  TExtent* extent = NewExtent(true);
   if (!extent) return nullptr;
   *link = extent;
-  const std::size_t first = FindFree(*extent, grains);
-  Mark(*extent, first, grains, true);
-  Count(grains * kSpanGrain);
-  return GrainAddress(*extent, first);
+  return CutFromExtents(grains, link);
 }
 
 void GiveBackSpan(void* span, std::size_t bytes) noexcept {
   if (!span) return;
   const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
-  if (Dedicated(grains)) {
-    UnmapHugePages(span, grains * kSpanGrain);
+  const auto address = reinterpret_cast<std::uintptr_t>(span);
+  {
     const std::lock_guard<TSpinLock> lock(gLock);
     gInUse -= grains * kSpanGrain;
-    return;
-  }
-  const auto address = reinterpret_cast<std::uintptr_t>(span);
-  const std::lock_guard<TSpinLock> lock(gLock);
-  for (TExtent* e = gExtents; e; e = e->Next) {
-    const auto start = reinterpret_cast<std::uintptr_t>(e);
-    if (address > start && address < start + e->Grains * kSpanGrain) {
-      Mark(*e, (address - start) / kSpanGrain, grains, false);
-      gInUse -= grains * kSpanGrain;
-      return;
+    for (TExtent* e = gExtents; e; e = e->Next) {
+      const auto start = reinterpret_cast<std::uintptr_t>(e);
+      if (address > start && address < start + e->Grains * kSpanGrain) {
+        Mark(*e, (address - start) / kSpanGrain, grains, false);
+        return;
+      }
     }
   }
+  // In no extent: a mapping of its own.
+  UnmapHugePages(span, grains * kSpanGrain);
+}
+
+void CountMappedBytes(std::size_t bytes, bool mapped) noexcept {
+  const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
+  const std::lock_guard<TSpinLock> lock(gLock);
+  if (mapped)
+    Count(grains * kSpanGrain);
+  else
+    gInUse -= grains * kSpanGrain;
 }
 
 std::size_t PeakSpanBytes() noexcept {
