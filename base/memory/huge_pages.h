@@ -16,6 +16,11 @@ namespace base {
 void* MapPages(std::size_t size) noexcept;
 // Unmaps a block of that size from MapPages.
 void UnmapPages(void* block, std::size_t size) noexcept;
+// Makes the pages of mapped memory that [block, block + size) touches
+// present and writable in one system call, where the system offers that:
+// about a fifth of what a page fault for each costs. Contents stay as they
+// are; where the system does not offer it, nothing happens.
+void PopulatePages(void* block, std::size_t size) noexcept;
 
 // The size of the system's huge page, read from the system once, when first
 // asked for: the unit in which it backs memory marked for huge pages. Where it has none (or does

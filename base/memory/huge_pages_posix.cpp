@@ -95,6 +95,20 @@ void UnmapPages(void* block, std::size_t size) noexcept {
   if (block) ::munmap(block, RoundedTo(size == 0 ? 1 : size, PageSize()));
 }
 
+void PopulatePages(void* block, std::size_t size) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  if (!block || size == 0) return;
+  const std::size_t page = PageSize();
+  const auto from = reinterpret_cast<std::uintptr_t>(block) & ~(page - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(block) + size;
+  // Older kernels refuse the advice (EINVAL): their pages fault in as usual.
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
 std::size_t HugePageSize() noexcept {
   static const std::size_t size = ReadHugePageSize();
   return size;

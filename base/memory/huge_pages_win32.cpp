@@ -41,6 +41,11 @@ void UnmapPages(void* block, std::size_t /*size*/) noexcept {
   if (block) ::VirtualFree(block, 0, MEM_RELEASE);
 }
 
+void PopulatePages(void* /*block*/, std::size_t /*size*/) noexcept {
+  // Committed pages fault in as they are touched; there is no cheaper way
+  // to make them present.
+}
+
 void* MapHugePages(std::size_t size) noexcept {
   const std::size_t length = Rounded(size);
   if (length == 0) return nullptr;

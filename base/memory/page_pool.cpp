@@ -17,6 +17,10 @@ struct TExtent {
   TExtent* Next;
   std::size_t Grains;
   std::uint64_t* Used;
+  // Of ordinary pages: the grains from here on have never been handed out,
+  // so their pages are not present yet.
+  std::size_t Untouched;
+  bool Ordinary;
 };
 
 constexpr std::size_t kBits = 64;
@@ -85,8 +89,10 @@ TExtent* NewExtent(bool huge) {
   auto* extent = static_cast<TExtent*>(mapping);
   extent->Next = nullptr;
   extent->Grains = bytes / kSpanGrain;
+  extent->Ordinary = !huge;
   extent->Used = reinterpret_cast<std::uint64_t*>(extent + 1);  // zero, as mapped
   Mark(*extent, 0, HeaderGrains(extent->Grains), true);
+  extent->Untouched = HeaderGrains(extent->Grains);
   return extent;
 }
 
@@ -115,10 +121,18 @@ bool Dedicated(std::size_t grains) {
 // as used, or nullptr; link is left at the end of the extents.
 std::uint8_t* CutFromExtents(std::size_t grains, TExtent**& link) {
   for (link = &gExtents; *link; link = &(*link)->Next) {
-    if (const std::size_t first = FindFree(**link, grains)) {
-      Mark(**link, first, grains, true);
+    TExtent& e = **link;
+    if (const std::size_t first = FindFree(e, grains)) {
+      Mark(e, first, grains, true);
       Count(grains * kSpanGrain);
-      return GrainAddress(**link, first);
+      // A span is written soon after it is cut: fresh ordinary pages are
+      // made present in one go rather than by a fault for each.
+      if (e.Ordinary && first + grains > e.Untouched) {
+        const std::size_t from = std::max(first, e.Untouched);
+        PopulatePages(GrainAddress(e, from), (first + grains - from) * kSpanGrain);
+        e.Untouched = first + grains;
+      }
+      return GrainAddress(e, first);
     }
   }
   return nullptr;

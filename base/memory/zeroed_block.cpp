@@ -18,8 +18,10 @@ void* AllocateZeroed(std::size_t size) {
   return block;
 }
 
+void PrepareToWrite(void* /*part*/, std::size_t /*size*/) noexcept {}
+
 void FreeZeroed(void* block, std::size_t /*size*/) noexcept {
-  ::operator delete(block, std::align_val_t{4096});
+  ::operator delete (block, std::align_val_t{4096});
 }
 
 #else
@@ -29,6 +31,10 @@ void* AllocateZeroed(std::size_t size) {
   if (!block) throw std::bad_alloc();
   CountMappedBytes(size, true);
   return block;
+}
+
+void PrepareToWrite(void* part, std::size_t size) noexcept {
+  PopulatePages(part, size);
 }
 
 void FreeZeroed(void* block, std::size_t size) noexcept {

@@ -14,6 +14,10 @@ namespace base {
 // A block of size bytes, zero, on a boundary of at least 4096 bytes; raises
 // std::bad_alloc when there is no memory.
 void* AllocateZeroed(std::size_t size);
+// Says that [part, part + size) of writable memory, such as a block from
+// AllocateZeroed, is about to be written, so that its pages are made present at once (PopulatePages
+// in huge_pages.h) instead of faulting in one by one.
+void PrepareToWrite(void* part, std::size_t size) noexcept;
 // Frees a block of that size from AllocateZeroed; nullptr is ignored.
 void FreeZeroed(void* block, std::size_t size) noexcept;
 
