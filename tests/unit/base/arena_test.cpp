@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory/address_sanitizer.h"
 #include "base/memory/huge_pages.h"
 #include "base/memory/page_pool.h"
+#include "base/memory/zeroed_block.h"
 
 namespace {
 
@@ -305,6 +307,45 @@ TEST(HugePages, BlocksAreWholePagesAlignedAndZero) {
   Fill(block, 2 * size, 9);
   EXPECT_TRUE(Holds(block, 2 * size, 9));
   base::UnmapHugePages(block, size + 1);
+}
+
+// Making pages present changes no byte: those written keep their values,
+// the others stay zero; a block straight from the system is zero as mapped.
+TEST(SystemPages, PopulatingKeepsWhatThePagesHold) {
+  const std::size_t size = 5 * 4096 + 100;
+  for (const bool zeroed : {false, true}) {
+    void* block = zeroed ? base::AllocateZeroed(size) : base::MapPages(size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(AlignedTo(block, 4096));
+    auto* bytes = static_cast<std::uint8_t*>(block);
+    ASSERT_TRUE(std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }));
+    Fill(bytes, 2 * 4096 + 10, 5);
+    if (zeroed)
+      base::PrepareToWrite(bytes + 10, size - 20);
+    else
+      base::PopulatePages(bytes + 10, size - 20);
+    EXPECT_TRUE(Holds(bytes, 2 * 4096 + 10, 5)) << zeroed;
+    EXPECT_TRUE(std::all_of(bytes + 2 * 4096 + 10, bytes + size, [](std::uint8_t b) {
+      return b == 0;
+    })) << zeroed;
+    if (zeroed)
+      base::FreeZeroed(block, size);
+    else
+      base::UnmapPages(block, size);
+  }
+}
+
+// A zeroed block is counted with the pool's spans while it lives, so that
+// the peaks the tests read include it.
+TEST(SystemPages, AZeroedBlockIsCountedWhileItLives) {
+  const std::size_t before = base::SpanBytesInUse();
+  constexpr std::size_t kSize = 600 * 1024;
+  void* block = base::AllocateZeroed(kSize);
+#ifndef KELVANE_ASAN
+  EXPECT_GE(base::SpanBytesInUse(), before + kSize);
+#endif
+  base::FreeZeroed(block, kSize);
+  EXPECT_EQ(base::SpanBytesInUse(), before);
 }
 
 }  // namespace
