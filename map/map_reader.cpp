@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/files/input_file.h"
-#include "base/memory/zeroed_block.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "widgets/dialogs.h"
@@ -65,11 +64,6 @@ void TMapData::LoadMap(const std::string& path, base::TJudgedInput judged) {
   CheckMapSize(path, width, height);
   MapWidth = width;
   MapHeight = height;
-  // The grid's pages that the records fill, columns 1 to width from row 0,
-  // made present in one go: a page fault for each costs more than reading
-  // the whole file.
-  const std::size_t filledColumns = static_cast<std::size_t>(std::max(width, 1));
-  base::PrepareToWrite(Tiles.data(), filledColumns * sizeof(Tiles[0]));
 
   // Deliberate: a height of 0 still reads one record, into cell (1, 1), as
   // the reading loop has always run at least once; what such a map draws

@@ -1,6 +1,5 @@
 // huge_pages.h on POSIX systems, the memory under the arenas: anonymous
-// mappings, those for huge pages marked for transparent huge pages where the
-// system has them.
+// mappings, marked for transparent huge pages where the system has them.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -47,15 +46,13 @@ bool PowerOfTwo(std::size_t v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
 
-// The ordinary page, as the C library has it from the kernel at start-up:
-// no system call.
-std::size_t PageSize() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  return page > 0 && PowerOfTwo(static_cast<std::size_t>(page)) ? static_cast<std::size_t>(page)
-                                                                : 4096;
-}
-
 std::size_t ReadHugePageSize() {
+#if defined(__linux__) && defined(__x86_64__)
+  // The transparent huge page is a page of the second level of the page
+  // tables, which on x86-64 is 2 MB whatever the kernel's settings: no run
+  // needs to open a file of the system to know it.
+  return std::size_t{2} << 20;
+#endif
   // The size of the transparent huge pages that MADV_HUGEPAGE asks for.
   char text[4096];
   if (ReadSmallFile("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", text)) {
@@ -70,44 +67,17 @@ std::size_t ReadHugePageSize() {
       if (PowerOfTwo(kb) && kb <= SIZE_MAX / 1024) return kb * 1024;
     }
   }
-  return PageSize();
-}
-
-std::size_t RoundedTo(std::size_t size, std::size_t unit) {
-  return size > SIZE_MAX - (unit - 1) ? 0 : (size + unit - 1) & ~(unit - 1);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 && PowerOfTwo(static_cast<std::size_t>(page)) ? static_cast<std::size_t>(page)
+                                                                : 4096;
 }
 
 std::size_t Rounded(std::size_t size) {
-  return RoundedTo(size, HugePageSize());
+  const std::size_t unit = HugePageSize();
+  return size > SIZE_MAX - (unit - 1) ? 0 : (size + unit - 1) & ~(unit - 1);
 }
 
 }  // namespace
-
-void* MapPages(std::size_t size) noexcept {
-  const std::size_t length = RoundedTo(size == 0 ? 1 : size, PageSize());
-  if (length == 0) return nullptr;
-  void* mapping =
-      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return mapping == MAP_FAILED ? nullptr : mapping;
-}
-
-void UnmapPages(void* block, std::size_t size) noexcept {
-  if (block) ::munmap(block, RoundedTo(size == 0 ? 1 : size, PageSize()));
-}
-
-void PopulatePages(void* block, std::size_t size) noexcept {
-#ifdef MADV_POPULATE_WRITE
-  if (!block || size == 0) return;
-  const std::size_t page = PageSize();
-  const auto from = reinterpret_cast<std::uintptr_t>(block) & ~(page - 1);
-  const auto to = reinterpret_cast<std::uintptr_t>(block) + size;
-  // Older kernels refuse the advice (EINVAL): their pages fault in as usual.
-  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-  (void)block;
-  (void)size;
-#endif
-}
 
 std::size_t HugePageSize() noexcept {
   static const std::size_t size = ReadHugePageSize();

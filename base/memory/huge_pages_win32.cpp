@@ -31,21 +31,6 @@ std::size_t HugePageSize() noexcept {
   return size;
 }
 
-void* MapPages(std::size_t size) noexcept {
-  // The system rounds the reservation up to its allocation granularity
-  // and commits whole pages, each backed once it is touched.
-  return ::VirtualAlloc(nullptr, size == 0 ? 1 : size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void UnmapPages(void* block, std::size_t /*size*/) noexcept {
-  if (block) ::VirtualFree(block, 0, MEM_RELEASE);
-}
-
-void PopulatePages(void* /*block*/, std::size_t /*size*/) noexcept {
-  // Committed pages fault in as they are touched; there is no cheaper way
-  // to make them present.
-}
-
 void* MapHugePages(std::size_t size) noexcept {
   const std::size_t length = Rounded(size);
   if (length == 0) return nullptr;

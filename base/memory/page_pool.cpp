@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -11,28 +12,21 @@
 namespace base {
 namespace {
 
-// A mapping (ordinary pages for the first, huge pages after) cut into grains. The first grains hold
-// this record and the map of the grains in use, one bit each.
+// A mapping of huge pages, cut into grains. The first grains hold this
+// record and the map of the grains in use, one bit each.
 struct TExtent {
   TExtent* Next;
   std::size_t Grains;
   std::uint64_t* Used;
-  // Of ordinary pages: the grains from here on have never been handed out,
-  // so their pages are not present yet.
+  // The grains from here on have never been handed out: they are zero, as
+  // mapped. Spans are cut low, so this only grows.
   std::size_t Untouched;
-  bool Ordinary;
 };
 
 constexpr std::size_t kBits = 64;
 
-// The first extent, on ordinary pages: a run of a small map allocates a few
-// hundred KB, and touches a page of it only where it puts a block, so it
-// pays neither for reading the size of a huge page nor for zeroing one.
-constexpr std::size_t kFirstExtentBytes = std::size_t{1} << 20;
-
-// Every later extent: a few huge pages at a time, for the large pictures,
-// which fill them anyway; a run fits in one or two.
 std::size_t ExtentBytes() {
+  // A few huge pages at a time: a run of the programs fits in one or two.
   const std::size_t unit = HugePageSize();
   const std::size_t wanted = std::size_t{4} << 20;
   return std::max(unit, (wanted + unit - 1) / unit * unit);
@@ -82,14 +76,13 @@ std::size_t HeaderGrains(std::size_t grains) {
   return GrainsOf(sizeof(TExtent) + words * sizeof(std::uint64_t));
 }
 
-TExtent* NewExtent(bool huge) {
-  const std::size_t bytes = huge ? ExtentBytes() : kFirstExtentBytes;
-  void* mapping = huge ? MapHugePages(bytes) : MapPages(bytes);
+TExtent* NewExtent() {
+  const std::size_t bytes = ExtentBytes();
+  void* mapping = MapHugePages(bytes);
   if (!mapping) return nullptr;
   auto* extent = static_cast<TExtent*>(mapping);
   extent->Next = nullptr;
   extent->Grains = bytes / kSpanGrain;
-  extent->Ordinary = !huge;
   extent->Used = reinterpret_cast<std::uint64_t*>(extent + 1);  // zero, as mapped
   Mark(*extent, 0, HeaderGrains(extent->Grains), true);
   extent->Untouched = HeaderGrains(extent->Grains);
@@ -110,69 +103,58 @@ std::uint8_t* GrainAddress(TExtent& e, std::size_t g) {
   return reinterpret_cast<std::uint8_t*>(&e) + g * kSpanGrain;
 }
 
-// Whether a span of this many grains gets a mapping of its own, as it does
-// not fit in a fresh extent of huge pages.
 bool Dedicated(std::size_t grains) {
   const std::size_t perExtent = ExtentBytes() / kSpanGrain;
   return grains > perExtent - HeaderGrains(perExtent);
 }
 
-// The first free grain of count in a row in the extents there are, marked
-// as used, or nullptr; link is left at the end of the extents.
-std::uint8_t* CutFromExtents(std::size_t grains, TExtent**& link) {
-  for (link = &gExtents; *link; link = &(*link)->Next) {
-    TExtent& e = **link;
-    if (const std::size_t first = FindFree(e, grains)) {
-      Mark(e, first, grains, true);
+// A span of grains grains; unwritten says how many of its first bytes may
+// hold what an earlier span left there (the rest is zero, as mapped).
+std::uint8_t* Cut(std::size_t grains, std::size_t& unwritten) {
+  if (grains > SIZE_MAX / kSpanGrain) return nullptr;
+  if (Dedicated(grains)) {
+    auto* span = static_cast<std::uint8_t*>(MapHugePages(grains * kSpanGrain));
+    if (span) {
+      const std::lock_guard<TSpinLock> lock(gLock);
       Count(grains * kSpanGrain);
-      // A span is written soon after it is cut: fresh ordinary pages are
-      // made present in one go rather than by a fault for each.
-      if (e.Ordinary && first + grains > e.Untouched) {
-        const std::size_t from = std::max(first, e.Untouched);
-        PopulatePages(GrainAddress(e, from), (first + grains - from) * kSpanGrain);
-        e.Untouched = first + grains;
-      }
-      return GrainAddress(e, first);
     }
+    unwritten = 0;
+    return span;
   }
-  return nullptr;
+  const std::lock_guard<TSpinLock> lock(gLock);
+  TExtent** link = &gExtents;
+  std::size_t first = 0;
+  for (; *link; link = &(*link)->Next)
+    if ((first = FindFree(**link, grains)) != 0) break;
+  if (!*link) {
+    TExtent* extent = NewExtent();
+    if (!extent) return nullptr;
+    *link = extent;
+    first = FindFree(*extent, grains);
+  }
+  TExtent& e = **link;
+  Mark(e, first, grains, true);
+  Count(grains * kSpanGrain);
+  unwritten = (std::min(first + grains, std::max(first, e.Untouched)) - first) * kSpanGrain;
+  e.Untouched = std::max(e.Untouched, first + grains);
+  return GrainAddress(e, first);
 }
 
 }  // namespace
 
 void* TakeSpan(std::size_t bytes) noexcept {
-  const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
-  if (grains > SIZE_MAX / kSpanGrain) return nullptr;
-  {
-    const std::lock_guard<TSpinLock> lock(gLock);
-    TExtent** link = nullptr;
-    if (std::uint8_t* span = CutFromExtents(grains, link)) return span;
-    // The first extent, on ordinary pages, for what fits in it.
-    const std::size_t firstGrains = kFirstExtentBytes / kSpanGrain;
-    if (!gExtents && grains <= firstGrains - HeaderGrains(firstGrains)) {
-      TExtent* extent = NewExtent(false);
-      if (!extent) return nullptr;
-      *link = extent;
-      return CutFromExtents(grains, link);
-    }
-  }
-  // Beyond it, huge pages: the size of one is asked of the system only now.
-  if (Dedicated(grains)) {
-    void* span = MapHugePages(grains * kSpanGrain);
-    if (span) {
-      const std::lock_guard<TSpinLock> lock(gLock);
-      Count(grains * kSpanGrain);
-    }
-    return span;
-  }
-  const std::lock_guard<TSpinLock> lock(gLock);
-  // Another thread may have added an extent meanwhile.
-  TExtent** link = nullptr;
-  if (std::uint8_t* span = CutFromExtents(grains, link)) return span;
-  TExtent* extent = NewExtent(true);
-  if (!extent) return nullptr;
-  *link = extent;
-  return CutFromExtents(grains, link);
+  std::size_t unwritten = 0;
+  return Cut(GrainsOf(bytes == 0 ? 1 : bytes), unwritten);
+}
+
+void* TakeZeroedSpan(std::size_t bytes) noexcept {
+  std::size_t unwritten = 0;
+  std::uint8_t* span = Cut(GrainsOf(bytes == 0 ? 1 : bytes), unwritten);
+  // Only what earlier spans may have written needs zeroing: a span of
+  // grains never handed out costs no write, and its pages no fault until
+  // they are used.
+  if (span) std::memset(span, 0, std::min(unwritten, bytes));
+  return span;
 }
 
 void GiveBackSpan(void* span, std::size_t bytes) noexcept {
@@ -192,15 +174,6 @@ void GiveBackSpan(void* span, std::size_t bytes) noexcept {
   }
   // In no extent: a mapping of its own.
   UnmapHugePages(span, grains * kSpanGrain);
-}
-
-void CountMappedBytes(std::size_t bytes, bool mapped) noexcept {
-  const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
-  const std::lock_guard<TSpinLock> lock(gLock);
-  if (mapped)
-    Count(grains * kSpanGrain);
-  else
-    gInUse -= grains * kSpanGrain;
 }
 
 std::size_t PeakSpanBytes() noexcept {

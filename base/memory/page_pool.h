@@ -2,11 +2,9 @@
 
 #include <cstddef>
 
-// Spans of memory for the arenas, cut from a few large mappings that all
-// arenas share: many small arenas then fill the same pages instead of each
-// touching pages of its own. The first mapping is of ordinary pages, and
-// holds all that a run of a small map needs; the others, and a span too
-// large for them, are of huge pages, for the large pictures. The pool lives as long as the
+// Spans of memory for the arenas, cut from a few large mappings of huge pages
+// that all arenas share: many small arenas then fill the same huge pages
+// instead of each touching pages of its own. The pool lives as long as the
 // process and keeps what it maps; a span given back is cut again later.
 // Safe to use from several threads; it allocates nothing itself.
 namespace base {
@@ -21,12 +19,11 @@ void* TakeSpan(std::size_t bytes) noexcept;
 // Gives back a span from TakeSpan, with the bytes asked for then.
 void GiveBackSpan(void* span, std::size_t bytes) noexcept;
 
-// Counts bytes mapped outside the pool (see zeroed_block.h) with its spans,
-// when they are mapped (true) and when they are unmapped (false).
-void CountMappedBytes(std::size_t bytes, bool mapped) noexcept;
+// A span as TakeSpan gives it, zero: only the part that an earlier span may
+// have written is zeroed, so a span of memory never handed out costs no write.
+void* TakeZeroedSpan(std::size_t bytes) noexcept;
 
-// The bytes of the spans handed out and not given back, rounded to grains,
-// and of the blocks counted with them.
+// The bytes of the spans handed out and not given back, rounded to grains.
 std::size_t SpanBytesInUse() noexcept;
 // The most SpanBytesInUse has been since the last reset (or the start), and
 // the reset, which starts it again from what is in use now.

@@ -309,43 +309,34 @@ TEST(HugePages, BlocksAreWholePagesAlignedAndZero) {
   base::UnmapHugePages(block, size + 1);
 }
 
-// Making pages present changes no byte: those written keep their values,
-// the others stay zero; a block straight from the system is zero as mapped.
-TEST(SystemPages, PopulatingKeepsWhatThePagesHold) {
-  const std::size_t size = 5 * 4096 + 100;
-  for (const bool zeroed : {false, true}) {
-    void* block = zeroed ? base::AllocateZeroed(size) : base::MapPages(size);
-    ASSERT_NE(block, nullptr);
-    EXPECT_TRUE(AlignedTo(block, 4096));
-    auto* bytes = static_cast<std::uint8_t*>(block);
-    ASSERT_TRUE(std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }));
-    Fill(bytes, 2 * 4096 + 10, 5);
-    if (zeroed)
-      base::PrepareToWrite(bytes + 10, size - 20);
-    else
-      base::PopulatePages(bytes + 10, size - 20);
-    EXPECT_TRUE(Holds(bytes, 2 * 4096 + 10, 5)) << zeroed;
-    EXPECT_TRUE(std::all_of(bytes + 2 * 4096 + 10, bytes + size, [](std::uint8_t b) {
-      return b == 0;
-    })) << zeroed;
-    if (zeroed)
-      base::FreeZeroed(block, size);
-    else
-      base::UnmapPages(block, size);
-  }
-}
-
-// A zeroed block is counted with the pool's spans while it lives, so that
-// the peaks the tests read include it.
-TEST(SystemPages, AZeroedBlockIsCountedWhileItLives) {
-  const std::size_t before = base::SpanBytesInUse();
-  constexpr std::size_t kSize = 600 * 1024;
-  void* block = base::AllocateZeroed(kSize);
+// A zeroed block is zero also where spans written before it lay, and is
+// counted with the pool's spans while it lives.
+TEST(ZeroedBlock, IsZeroWhereEarlierSpansWroteAndCountedWhileItLives) {
+  for (const std::size_t size :
+       {std::size_t{600} << 10, std::size_t{40} << 10, std::size_t{3} << 20}) {
+    std::vector<void*> spans;
+    for (int i = 0; i < 4; ++i) {
+      spans.push_back(base::TakeSpan(size));
+      ASSERT_NE(spans.back(), nullptr);
+      Fill(spans.back(), size, static_cast<unsigned>(i));
+    }
+    for (void* span : spans) base::GiveBackSpan(span, size);
+    const std::size_t before = base::SpanBytesInUse();
+    for (int round = 0; round < 3; ++round) {
+      void* block = base::AllocateZeroed(size + 100);
+      ASSERT_NE(block, nullptr);
+      EXPECT_TRUE(AlignedTo(block, 4096));
+      auto* bytes = static_cast<std::uint8_t*>(block);
+      ASSERT_TRUE(std::all_of(bytes, bytes + size + 100, [](std::uint8_t b) { return b == 0; }))
+          << size << " round " << round;
 #ifndef KELVANE_ASAN
-  EXPECT_GE(base::SpanBytesInUse(), before + kSize);
+      EXPECT_GE(base::SpanBytesInUse(), before + size);
 #endif
-  base::FreeZeroed(block, kSize);
-  EXPECT_EQ(base::SpanBytesInUse(), before);
+      Fill(block, size + 100, 9);
+      base::FreeZeroed(block, size + 100);
+      EXPECT_EQ(base::SpanBytesInUse(), before);
+    }
+  }
 }
 
 }  // namespace
