@@ -41,12 +41,12 @@ class TMapData {
   // Every field zero.
   TMapData() : Tiles{} {}
   // A TMapData as the constructor makes it, whose grid is zero without
-  // being written: a small map then touches only the few pages of the grid
-  // that it fills, where zeroing the grid's 583 KB would touch them all.
+  // being written: the run does not write the grid's 583 KB, most of which
+  // a small map never uses.
   static std::unique_ptr<TMapData> Create();
 
-  // Every TMapData lives on pages of its own, fresh from the system, which
-  // read as zero (see base/memory/zeroed_block.h).
+  // The memory of every TMapData on the heap reads as zero before the
+  // object is made (see base/memory/zeroed_block.h).
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
 
