@@ -75,7 +75,7 @@ void KelvaneRun() {
   }
   if (showTreesIsAFile) WarnShowTrees(showTrees);
 
-  umap::MapData = std::make_unique<umap::TMapData>();
+  umap::MapData = umap::TMapData::Create();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath, std::move(checked.Map));
   // Only -1 stands for "as far as the map goes", and only once the map is

@@ -47,7 +47,7 @@ void SorbenilRun() {
   if (!checked.MapExists) failed = true;
   if (failed) return;
 
-  umap::MapData = std::make_unique<umap::TMapData>();
+  umap::MapData = umap::TMapData::Create();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath, std::move(checked.Map));
   if (map.MapWidth <= 1 || map.MapHeight <= 1)

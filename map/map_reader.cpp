@@ -94,6 +94,25 @@ void TMapData::LoadMap(const std::string& path, base::TJudgedInput judged) {
     // Bytes a failed read did not deliver are never stored.
     const std::size_t valid = failed ? got : want;
     if (!failed) std::fill(chunk + got, chunk + want, kPastEnd);
+    if (valid == want && width > 0) {
+      // Every byte of the chunk is there, so no record is cut short: the
+      // records are stored a row's run of cells at a time.
+      const std::uint8_t* record = chunk;
+      for (std::size_t left = count; left > 0;) {
+        const std::size_t run = std::min(left, static_cast<std::size_t>(width - x + 1));
+        const auto row = static_cast<std::size_t>(y);
+        for (auto column = static_cast<std::size_t>(x - 1); column < x - 1 + run;
+             ++column, record += kRecordSize)
+          Tiles[column][row] = {record[0], record[3] % 4, record[5]};
+        left -= run;
+        x += static_cast<int>(run);
+        if (x > width) {
+          x = 1;
+          ++y;
+        }
+      }
+      continue;
+    }
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t at = k * kRecordSize;
       TMapTile& cell = Tile(x, y);

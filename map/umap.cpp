@@ -1,10 +1,23 @@
 #include "map/umap.h"
 
+#include "base/memory/zeroed_block.h"
+
 namespace umap {
 
-// The grid is about 600 KB, allocated like everything else of a run from
-// the run's arena, in huge pages: creating it costs a page fault or none
-// instead of one for each 4 KB.
 std::unique_ptr<TMapData> MapData;
+
+std::unique_ptr<TMapData> TMapData::Create() {
+  // operator new gives zero memory, so the grid needs no writing; the other
+  // fields are set as the constructor sets them.
+  return std::unique_ptr<TMapData>(new TMapData(TOnZeroedMemory{}));
+}
+
+void* TMapData::operator new(std::size_t size) {
+  return base::AllocateZeroed(size);
+}
+
+void TMapData::operator delete(void* block, std::size_t size) noexcept {
+  base::FreeZeroed(block, size);
+}
 
 }  // namespace umap

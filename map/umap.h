@@ -38,10 +38,20 @@ constexpr int kCellPixels = 16;
 
 class TMapData {
  public:
-  TMapData() = default;
+  // Every field zero.
+  TMapData() : Tiles{} {}
+  // A TMapData as the constructor makes it, whose grid is zero without
+  // being written: the run does not write the grid's 583 KB, most of which
+  // a small map never uses.
+  static std::unique_ptr<TMapData> Create();
+
+  // The memory of every TMapData on the heap reads as zero before the
+  // object is made (see base/memory/zeroed_block.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 
   // Tiles[x - 1][y] is cell (x, y); use Tile(x, y).
-  std::array<std::array<TMapTile, kMaxRows + 1>, kMaxColumns> Tiles{};
+  std::array<std::array<TMapTile, kMaxRows + 1>, kMaxColumns> Tiles;
   std::unique_ptr<imaging::TBitmap> MapBitmap;
   std::unique_ptr<imaging::TBitmap> MiniMapBitmap;
   std::int32_t MapWidth = 0;
@@ -84,6 +94,11 @@ class TMapData {
   // Makes MapBitmap a picture painted band by band (see region_bands.h)
   // where that is how it is drawn; false when the canvas draws it.
   bool PaintRegion(int StartX, int StartY, int EndX, int EndY, bool withTrees);
+
+  // Leaves the grid as the memory under it holds it: only for Create, whose
+  // memory is zero.
+  struct TOnZeroedMemory {};
+  explicit TMapData(TOnZeroedMemory) {}
 };
 
 // The width and height in cells that the header of the map judged

@@ -8,13 +8,7 @@
 
 #include "base/memory/page_pool.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVANE_ASAN 1
-#endif
-#endif
+#include "base/memory/address_sanitizer.h"
 #ifdef KELVANE_ASAN
 #include <sanitizer/asan_interface.h>
 #endif

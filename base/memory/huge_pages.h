@@ -8,9 +8,10 @@
 // a fault of a fresh page costs as much as drawing hundreds of tiles.
 namespace base {
 
-// The size of the system's huge page, read from the system once: the unit in
-// which it backs memory marked for huge pages. Where it has none (or does
-// not say), the unit in which it maps memory at all.
+// The size of the system's huge page: the unit in which it backs memory
+// marked for huge pages. Where the architecture fixes it, that size; else
+// read from the system once. Where it has none (or does not say), the unit
+// in which it maps memory at all.
 std::size_t HugePageSize() noexcept;
 
 // size rounded up to whole huge pages, on a huge-page boundary; nullptr when

@@ -47,6 +47,12 @@ bool PowerOfTwo(std::size_t v) {
 }
 
 std::size_t ReadHugePageSize() {
+#if defined(__linux__) && defined(__x86_64__)
+  // The transparent huge page is a page of the second level of the page
+  // tables, which on x86-64 is 2 MB whatever the kernel's settings: no run
+  // needs to open a file of the system to know it.
+  return std::size_t{2} << 20;
+#endif
   // The size of the transparent huge pages that MADV_HUGEPAGE asks for.
   char text[4096];
   if (ReadSmallFile("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", text)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +18,9 @@ struct TExtent {
   TExtent* Next;
   std::size_t Grains;
   std::uint64_t* Used;
+  // The grains from here on have never been handed out: they are zero, as
+  // mapped. Spans are cut low, so this only grows.
+  std::size_t Untouched;
 };
 
 constexpr std::size_t kBits = 64;
@@ -81,6 +85,7 @@ TExtent* NewExtent() {
   extent->Grains = bytes / kSpanGrain;
   extent->Used = reinterpret_cast<std::uint64_t*>(extent + 1);  // zero, as mapped
   Mark(*extent, 0, HeaderGrains(extent->Grains), true);
+  extent->Untouched = HeaderGrains(extent->Grains);
   return extent;
 }
 
@@ -103,56 +108,72 @@ bool Dedicated(std::size_t grains) {
   return grains > perExtent - HeaderGrains(perExtent);
 }
 
-}  // namespace
-
-void* TakeSpan(std::size_t bytes) noexcept {
-  const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
+// A span of grains grains; unwritten says how many of its first bytes may
+// hold what an earlier span left there (the rest is zero, as mapped).
+std::uint8_t* Cut(std::size_t grains, std::size_t& unwritten) {
+  if (grains > SIZE_MAX / kSpanGrain) return nullptr;
   if (Dedicated(grains)) {
-    if (grains > SIZE_MAX / kSpanGrain) return nullptr;
-    void* span = MapHugePages(grains * kSpanGrain);
+    auto* span = static_cast<std::uint8_t*>(MapHugePages(grains * kSpanGrain));
     if (span) {
       const std::lock_guard<TSpinLock> lock(gLock);
       Count(grains * kSpanGrain);
     }
+    unwritten = 0;
     return span;
   }
   const std::lock_guard<TSpinLock> lock(gLock);
   TExtent** link = &gExtents;
-  for (; *link; link = &(*link)->Next) {
-    if (const std::size_t first = FindFree(**link, grains)) {
-      Mark(**link, first, grains, true);
-      Count(grains * kSpanGrain);
-      return GrainAddress(**link, first);
-    }
+  std::size_t first = 0;
+  for (; *link; link = &(*link)->Next)
+    if ((first = FindFree(**link, grains)) != 0) break;
+  if (!*link) {
+    TExtent* extent = NewExtent();
+    if (!extent) return nullptr;
+    *link = extent;
+    first = FindFree(*extent, grains);
   }
-  TExtent* extent = NewExtent();
-  if (!extent) return nullptr;
-  *link = extent;
-  const std::size_t first = FindFree(*extent, grains);
-  Mark(*extent, first, grains, true);
+  TExtent& e = **link;
+  Mark(e, first, grains, true);
   Count(grains * kSpanGrain);
-  return GrainAddress(*extent, first);
+  unwritten = (std::min(first + grains, std::max(first, e.Untouched)) - first) * kSpanGrain;
+  e.Untouched = std::max(e.Untouched, first + grains);
+  return GrainAddress(e, first);
+}
+
+}  // namespace
+
+void* TakeSpan(std::size_t bytes) noexcept {
+  std::size_t unwritten = 0;
+  return Cut(GrainsOf(bytes == 0 ? 1 : bytes), unwritten);
+}
+
+void* TakeZeroedSpan(std::size_t bytes) noexcept {
+  std::size_t unwritten = 0;
+  std::uint8_t* span = Cut(GrainsOf(bytes == 0 ? 1 : bytes), unwritten);
+  // Only what earlier spans may have written needs zeroing: a span of
+  // grains never handed out costs no write, and its pages no fault until
+  // they are used.
+  if (span) std::memset(span, 0, std::min(unwritten, bytes));
+  return span;
 }
 
 void GiveBackSpan(void* span, std::size_t bytes) noexcept {
   if (!span) return;
   const std::size_t grains = GrainsOf(bytes == 0 ? 1 : bytes);
-  if (Dedicated(grains)) {
-    UnmapHugePages(span, grains * kSpanGrain);
+  const auto address = reinterpret_cast<std::uintptr_t>(span);
+  {
     const std::lock_guard<TSpinLock> lock(gLock);
     gInUse -= grains * kSpanGrain;
-    return;
-  }
-  const auto address = reinterpret_cast<std::uintptr_t>(span);
-  const std::lock_guard<TSpinLock> lock(gLock);
-  for (TExtent* e = gExtents; e; e = e->Next) {
-    const auto start = reinterpret_cast<std::uintptr_t>(e);
-    if (address > start && address < start + e->Grains * kSpanGrain) {
-      Mark(*e, (address - start) / kSpanGrain, grains, false);
-      gInUse -= grains * kSpanGrain;
-      return;
+    for (TExtent* e = gExtents; e; e = e->Next) {
+      const auto start = reinterpret_cast<std::uintptr_t>(e);
+      if (address > start && address < start + e->Grains * kSpanGrain) {
+        Mark(*e, (address - start) / kSpanGrain, grains, false);
+        return;
+      }
     }
   }
+  // In no extent: a mapping of its own.
+  UnmapHugePages(span, grains * kSpanGrain);
 }
 
 std::size_t PeakSpanBytes() noexcept {

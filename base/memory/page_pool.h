@@ -19,6 +19,10 @@ void* TakeSpan(std::size_t bytes) noexcept;
 // Gives back a span from TakeSpan, with the bytes asked for then.
 void GiveBackSpan(void* span, std::size_t bytes) noexcept;
 
+// A span as TakeSpan gives it, zero: only the part that an earlier span may
+// have written is zeroed, so a span of memory never handed out costs no write.
+void* TakeZeroedSpan(std::size_t bytes) noexcept;
+
 // The bytes of the spans handed out and not given back, rounded to grains.
 std::size_t SpanBytesInUse() noexcept;
 // The most SpanBytesInUse has been since the last reset (or the start), and

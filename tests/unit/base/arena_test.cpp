@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory/address_sanitizer.h"
 #include "base/memory/huge_pages.h"
 #include "base/memory/page_pool.h"
+#include "base/memory/zeroed_block.h"
 
 namespace {
 
@@ -305,6 +307,36 @@ TEST(HugePages, BlocksAreWholePagesAlignedAndZero) {
   Fill(block, 2 * size, 9);
   EXPECT_TRUE(Holds(block, 2 * size, 9));
   base::UnmapHugePages(block, size + 1);
+}
+
+// A zeroed block is zero also where spans written before it lay, and is
+// counted with the pool's spans while it lives.
+TEST(ZeroedBlock, IsZeroWhereEarlierSpansWroteAndCountedWhileItLives) {
+  for (const std::size_t size :
+       {std::size_t{600} << 10, std::size_t{40} << 10, std::size_t{3} << 20}) {
+    std::vector<void*> spans;
+    for (int i = 0; i < 4; ++i) {
+      spans.push_back(base::TakeSpan(size));
+      ASSERT_NE(spans.back(), nullptr);
+      Fill(spans.back(), size, static_cast<unsigned>(i));
+    }
+    for (void* span : spans) base::GiveBackSpan(span, size);
+    const std::size_t before = base::SpanBytesInUse();
+    for (int round = 0; round < 3; ++round) {
+      void* block = base::AllocateZeroed(size + 100);
+      ASSERT_NE(block, nullptr);
+      EXPECT_TRUE(AlignedTo(block, 4096));
+      auto* bytes = static_cast<std::uint8_t*>(block);
+      ASSERT_TRUE(std::all_of(bytes, bytes + size + 100, [](std::uint8_t b) { return b == 0; }))
+          << size << " round " << round;
+#ifndef KELVANE_ASAN
+      EXPECT_GE(base::SpanBytesInUse(), before + size);
+#endif
+      Fill(block, size + 100, 9);
+      base::FreeZeroed(block, size + 100);
+      EXPECT_EQ(base::SpanBytesInUse(), before);
+    }
+  }
 }
 
 }  // namespace

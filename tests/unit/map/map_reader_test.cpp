@@ -39,14 +39,30 @@ class LoadMapTest : public ::testing::Test {
   testing_support::TDialogBackendGuard FDialogGuard{FDialogs};
 };
 
+// However it is made, also where a map filled with data was freed just
+// before: its memory is not handed on.
 TEST_F(LoadMapTest, NewMapDataIsZero) {
-  TMapData map;
-  EXPECT_EQ(map.MapWidth, 0);
-  EXPECT_EQ(map.MapHeight, 0);
-  EXPECT_EQ(map.MapBitmap, nullptr);
-  EXPECT_EQ(map.MiniMapBitmap, nullptr);
-  EXPECT_TRUE(AllZero(map));
-  for (const auto& e : map.TreeOffsets) EXPECT_EQ(e.OffsetX | e.OffsetY | e.ImageIndex, 0);
+  const auto expectNew = [](const TMapData& map, const char* how) {
+    EXPECT_EQ(map.MapWidth, 0) << how;
+    EXPECT_EQ(map.MapHeight, 0) << how;
+    EXPECT_EQ(map.MapBitmap, nullptr) << how;
+    EXPECT_EQ(map.MiniMapBitmap, nullptr) << how;
+    EXPECT_TRUE(AllZero(map)) << how;
+    for (const auto& e : map.TreeOffsets) ASSERT_EQ(e.OffsetX | e.OffsetY | e.ImageIndex, 0) << how;
+  };
+  const auto fillAndFree = [](std::unique_ptr<TMapData> map) {
+    for (auto& column : map->Tiles) column.fill({7, 3, 9});
+    map->MapWidth = map->MapHeight = 220;
+    map->TreeOffsets.fill({1, 2, 3});
+  };
+  for (int round = 0; round < 2; ++round) {
+    fillAndFree(TMapData::Create());
+    expectNew(*TMapData::Create(), "Create");
+    fillAndFree(std::make_unique<TMapData>());
+    expectNew(*std::make_unique<TMapData>(), "new");
+  }
+  const TMapData onTheStack;
+  expectNew(onTheStack, "on the stack");
 }
 
 TEST_F(LoadMapTest, ExactFilesLoadCellByRecordOrder) {
