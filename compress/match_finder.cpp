@@ -160,15 +160,22 @@ std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_
       const std::uint32_t h = Hash3(here);
       const std::uint32_t r = Relative(p);
       std::uint32_t candidate = head[h];
+      std::uint32_t reach = bestLength >= kMinMatch ? bestLength - 3 : 0;
+      std::uint32_t reachMask = bestLength >= kMinMatch ? ~0u : 0xFFFFFFu;
       for (int depth = kSettings.ChainDepth; depth > 0 && bestLength < enough; --depth) {
         const std::uint32_t distance = r - candidate;
         if (distance > kFarthest) break;  // beyond the window, or no entry
         const std::uint8_t* const there = here - distance;
-        if (there[bestLength] == here[bestLength]) {
+        // Only a candidate that reaches past the best so far counts, and
+        // one of fewer than 3 bytes is no match: the 4 bytes that end one
+        // past the best (or the first 3) say so before any longer compare.
+        if (((Load32(there + reach) ^ Load32(here + reach)) & reachMask) == 0) {
           const std::uint32_t length = MatchLength(here, there, maxLength);
           if (length > bestLength) {
             bestLength = length;
             bestDistance = distance;
+            reach = bestLength - 3;
+            reachMask = ~0u;
           }
         }
         candidate = prev[candidate & (kWindow - 1)];
