@@ -31,6 +31,16 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
+// A hint to the cache, at an address that may lie outside the window (no
+// entry, or one beyond reach): it is never read through.
+inline void Prefetch(std::uintptr_t address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(reinterpret_cast<const void*>(address));
+#else
+  (void)address;
+#endif
+}
+
 inline std::uint32_t Hash3(const std::uint8_t* p) {
   return ((Load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
 }
@@ -165,6 +175,9 @@ std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_
       for (int depth = kSettings.ChainDepth; depth > 0 && bestLength < enough; --depth) {
         const std::uint32_t distance = r - candidate;
         if (distance > kFarthest) break;  // beyond the window, or no entry
+        // The next candidate's bytes are asked for while this one is judged.
+        const std::uint32_t following = prev[candidate & (kWindow - 1)];
+        Prefetch(reinterpret_cast<std::uintptr_t>(here + reach) - (r - following));
         const std::uint8_t* const there = here - distance;
         // Only a candidate that reaches past the best so far counts, and
         // one of fewer than 3 bytes is no match: the 4 bytes that end one
@@ -178,7 +191,7 @@ std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_
             reachMask = ~0u;
           }
         }
-        candidate = prev[candidate & (kWindow - 1)];
+        candidate = following;
       }
       prev[r & (kWindow - 1)] = head[h];
       head[h] = static_cast<std::uint16_t>(r);
