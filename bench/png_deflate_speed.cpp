@@ -108,16 +108,16 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> stream(libdeflate_deflate_compress_bound(compressor, rows.size()));
   std::size_t reference = 0;
   const double referenceMs = Fastest(reps, [&] {
-    reference =
-        libdeflate_deflate_compress(compressor, rows.data(), rows.size(), stream.data(), stream.size());
+    reference = libdeflate_deflate_compress(compressor, rows.data(), rows.size(), stream.data(),
+                                            stream.size());
   });
   libdeflate_free_compressor(compressor);
 
   volatile std::uint32_t sink = 0;
-  const double adlerMs = Fastest(reps, [&] { sink = compress::Adler32(1, rows.data(), rows.size()); });
-  const double crcMs = Fastest(reps, [&] {
-    sink = compress::Crc32Update(compress::kCrc32Start, rows.data(), rows.size());
-  });
+  const double adlerMs =
+      Fastest(reps, [&] { sink = compress::Adler32(1, rows.data(), rows.size()); });
+  const double crcMs = Fastest(
+      reps, [&] { sink = compress::Crc32Update(compress::kCrc32Start, rows.data(), rows.size()); });
   const double referenceAdlerMs =
       Fastest(reps, [&] { sink = libdeflate_adler32(1, rows.data(), rows.size()); });
   const double referenceCrcMs =
