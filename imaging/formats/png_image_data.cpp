@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kHistory = 32768;  // what a piece may refer back to
 int gThreadsForTesting = 0;
+constexpr int kFewThreads = 4;
 
 bool IsReady(const std::future<void>& done) {
   return !done.valid() || done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -194,8 +195,12 @@ void TPngImageData::Submit(bool last) {
   // The next piece goes to a buffer whose piece is written, and starts with
   // the last bytes of this one. There are buffers for a piece on each thread
   // of the pool, one waiting or done but not yet its turn to be written, and
-  // the one being filled.
-  const std::size_t most = static_cast<std::size_t>(FThreads) + 1;
+  // the one being filled. On a few threads this one compresses a large share
+  // of the pieces, and one it has done must wait for the pool's older one to
+  // be written: a buffer more lets it draw on meanwhile, where without it
+  // this thread would wait (a third of the time on two threads). On more,
+  // memory is at its limit and the spare buffer matters less.
+  const std::size_t most = static_cast<std::size_t>(FThreads) + (FThreads <= kFewThreads ? 2 : 1);
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
       if (static_cast<int>(k) != FCurrent &&
