@@ -31,6 +31,16 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
+// A hint to the cache, at an address that may lie outside the window (no
+// entry, or one beyond reach): it is never read through.
+inline void Prefetch(std::uintptr_t address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(reinterpret_cast<const void*>(address));
+#else
+  (void)address;
+#endif
+}
+
 inline std::uint32_t Hash3(const std::uint8_t* p) {
   return ((Load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
 }
@@ -160,18 +170,28 @@ std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_
       const std::uint32_t h = Hash3(here);
       const std::uint32_t r = Relative(p);
       std::uint32_t candidate = head[h];
+      std::uint32_t reach = bestLength >= kMinMatch ? bestLength - 3 : 0;
+      std::uint32_t reachMask = bestLength >= kMinMatch ? ~0u : 0xFFFFFFu;
       for (int depth = kSettings.ChainDepth; depth > 0 && bestLength < enough; --depth) {
         const std::uint32_t distance = r - candidate;
         if (distance > kFarthest) break;  // beyond the window, or no entry
+        // The next candidate's bytes are asked for while this one is judged.
+        const std::uint32_t following = prev[candidate & (kWindow - 1)];
+        Prefetch(reinterpret_cast<std::uintptr_t>(here + reach) - (r - following));
         const std::uint8_t* const there = here - distance;
-        if (there[bestLength] == here[bestLength]) {
+        // Only a candidate that reaches past the best so far counts, and
+        // one of fewer than 3 bytes is no match: the 4 bytes that end one
+        // past the best (or the first 3) say so before any longer compare.
+        if (((Load32(there + reach) ^ Load32(here + reach)) & reachMask) == 0) {
           const std::uint32_t length = MatchLength(here, there, maxLength);
           if (length > bestLength) {
             bestLength = length;
             bestDistance = distance;
+            reach = bestLength - 3;
+            reachMask = ~0u;
           }
         }
-        candidate = prev[candidate & (kWindow - 1)];
+        candidate = following;
       }
       prev[r & (kWindow - 1)] = head[h];
       head[h] = static_cast<std::uint16_t>(r);

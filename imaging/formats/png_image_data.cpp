@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kHistory = 32768;  // what a piece may refer back to
 int gThreadsForTesting = 0;
+constexpr int kFewThreads = 4;
 
 bool IsReady(const std::future<void>& done) {
   return !done.valid() || done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -62,7 +63,7 @@ struct TPngImageData::TPiece {
   // The chunk: length (filled in when written), type, data; crc to follow.
   // It grows to what the piece compresses to.
   std::vector<std::uint8_t> Chunk;
-  std::uint32_t Adler = 1;     // of the piece's own bytes
+  std::uint32_t Adler = 1;     // of the piece's own bytes, summed as they are added
   std::uint32_t CrcState = 0;  // of type and data so far
   std::future<void> Done;      // while on a thread of the pool
   int Worker = -1;
@@ -86,7 +87,9 @@ void TPngImageData::Append(const std::uint8_t* data, std::size_t size) {
     if (Current().Size == kPieceSize) Submit(false);
     TPiece& piece = Current();
     const std::size_t n = std::min(size, kPieceSize - piece.Size);
-    std::memcpy(piece.Window.data() + piece.History + piece.Size, data, n);
+    std::uint8_t* const to = piece.Window.data() + piece.History + piece.Size;
+    std::memcpy(to, data, n);
+    piece.Adler = compress::Adler32(piece.Adler, to, n);
     piece.Size += n;
     data += n;
     size -= n;
@@ -109,7 +112,10 @@ void TPngImageData::AppendBgrRow(const std::uint8_t* bgr, std::size_t pixels) {
       --pixels;
       continue;
     }
-    SwizzleBgrToRgb(bgr, piece.Window.data() + piece.History + piece.Size, n);
+    // Summed as soon as turned, while the bytes are still in the cache.
+    std::uint8_t* const to = piece.Window.data() + piece.History + piece.Size;
+    SwizzleBgrToRgb(bgr, to, n);
+    piece.Adler = compress::Adler32(piece.Adler, to, 3 * n);
     piece.Size += 3 * n;
     bgr += 3 * n;
     pixels -= n;
@@ -131,7 +137,6 @@ void TPngImageData::Compress(TPiece& piece, compress::TDeflater& deflater) {
   }
   const std::uint8_t* const data = piece.Window.data() + piece.History;
   deflater.CompressPiece(data, piece.Size, piece.History, piece.Last, chunk, FCells, piece.Offset);
-  piece.Adler = compress::Adler32(1, data, piece.Size);
   piece.CrcState = compress::Crc32Update(compress::kCrc32Start, chunk.data() + 4, chunk.size() - 4);
 }
 
@@ -190,8 +195,12 @@ void TPngImageData::Submit(bool last) {
   // The next piece goes to a buffer whose piece is written, and starts with
   // the last bytes of this one. There are buffers for a piece on each thread
   // of the pool, one waiting or done but not yet its turn to be written, and
-  // the one being filled.
-  const std::size_t most = static_cast<std::size_t>(FThreads) + 1;
+  // the one being filled. On a few threads this one compresses a large share
+  // of the pieces, and one it has done must wait for the pool's older one to
+  // be written: a buffer more lets it draw on meanwhile, where without it
+  // this thread would wait (a third of the time on two threads). On more,
+  // memory is at its limit and the spare buffer matters less.
+  const std::size_t most = static_cast<std::size_t>(FThreads) + (FThreads <= kFewThreads ? 2 : 1);
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
       if (static_cast<int>(k) != FCurrent &&
@@ -214,6 +223,7 @@ void TPngImageData::Submit(bool last) {
   std::memcpy(following.Window.data(), piece.Window.data() + available - following.History,
               following.History);
   following.Size = 0;
+  following.Adler = 1;
   FCurrent = next;
 }
 
