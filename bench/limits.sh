@@ -74,6 +74,11 @@ bin_dir, bench, rounds, random_map, every_tree_map, small_map = sys.argv[1:]
 rounds = int(rounds)
 kelvane, sorbenil, floor = (os.path.join(bin_dir, p) for p in ("kelvane", "sorbenil", "write_floor"))
 out = os.path.join(bench, "out.bmp")
+# The small runs replace pictures of their own: replacing the 36.8 MB picture
+# that a large run left would time the removal of its pages, which
+# /bin/true does not pay.
+small_out = os.path.join(bench, "small.bmp")
+minimap_out = os.path.join(bench, "minimap.bmp")
 floor_out = os.path.join(bench, "floor.bmp")
 picture_bytes = 54 + 3504 * 3504 * 3
 
@@ -108,9 +113,9 @@ rows = [
      "write floor", floor_cmd, 1.2),
     ("kelvane Y, tree on every cell, BMP", [kelvane, "Y", every_tree_map, out, "0", "0", "-1", "-1"],
      "write floor", floor_cmd, 1.5),
-    ("kelvane, 3 x 3 map", [kelvane, "Y", small_map, out, "0", "0", "-1", "-1"],
+    ("kelvane, 3 x 3 map", [kelvane, "Y", small_map, small_out, "0", "0", "-1", "-1"],
      "/bin/true", true_cmd, 1.2),
-    ("sorbenil, random 220 x 220", [sorbenil, random_map, out], "/bin/true", true_cmd, 1.2),
+    ("sorbenil, random 220 x 220", [sorbenil, random_map, minimap_out], "/bin/true", true_cmd, 1.2),
 ]
 # Warm up the page cache and the programs.
 for _, cmd, _, ref, _ in rows:
