@@ -72,11 +72,12 @@ TEST_P(BandSharing, EveryBandIsPaintedOnceAndTheRowsComeInFileOrder) {
 }
 
 // A row of 64 KB makes a band a megabyte: one band to a piece. Rows of 4 KB
-// give 16 bands to a piece, and 40 rows a last band cut short.
+// give 16 bands to a piece; 328 rows end in a band cut short, and 40 rows
+// are one piece.
 INSTANTIATE_TEST_SUITE_P(Pieces, BandSharing,
                          ::testing::Values(TShareCase{16 * 40, 4096, true},
                                            TShareCase{16 * 40, 4096, false},
-                                           TShareCase{16 * 5 + 8, 4096, true},
+                                           TShareCase{16 * 20 + 8, 4096, true},
                                            TShareCase{16 * 6, 65536, true},
                                            TShareCase{40, 4096, true}));
 
