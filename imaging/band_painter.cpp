@@ -33,18 +33,28 @@ class TPieceBands {
         FCount((piece.Bottom - 1) / TBandPainter::kBandRows - piece.Top / TBandPainter::kBandRows +
                1) {}
 
-  // Paints bands until none is left.
+  // Paints bands until none is left. Without its buffer (taking it failed)
+  // nothing is painted: the failure reaches the caller through the job that
+  // took it.
   void PaintClaimed(const TBandPainter& painter) {
+    if (!FBuffer) return;
     const int first = FPiece.Top / TBandPainter::kBandRows;
     for (int k = FNext.fetch_add(1, std::memory_order_relaxed); k < FCount;
          k = FNext.fetch_add(1, std::memory_order_relaxed)) {
       const int top = (first + k) * TBandPainter::kBandRows;
       const int bottom = std::min(FPiece.Bottom, top + TBandPainter::kBandRows);
       // The buffer holds the piece bottom row first.
-      painter.PaintRows(
-          TRowWindow{FBuffer + static_cast<std::size_t>(FPiece.Bottom - bottom) * FRowSize,
-                     FRowSize, top, bottom});
-      if (FDone.fetch_add(1, std::memory_order_release) + 1 == FCount) FDone.notify_all();
+      try {
+        painter.PaintRows(
+            TRowWindow{FBuffer + static_cast<std::size_t>(FPiece.Bottom - bottom) * FRowSize,
+                       FRowSize, top, bottom});
+      } catch (...) {
+        // Counted all the same, so that no one waits for it for ever.
+        FFailed.store(true, std::memory_order_relaxed);
+        CountDone();
+        throw;
+      }
+      CountDone();
     }
   }
 
@@ -54,6 +64,8 @@ class TPieceBands {
          done = FDone.load(std::memory_order_acquire))
       FDone.wait(done, std::memory_order_acquire);
   }
+  // Whether a band raised instead of being painted.
+  bool Failed() const { return FFailed.load(std::memory_order_relaxed); }
 
  private:
   const TPiece FPiece;
@@ -62,6 +74,11 @@ class TPieceBands {
   const int FCount;
   std::atomic<int> FNext = 0;
   std::atomic<int> FDone = 0;
+  std::atomic<bool> FFailed = false;
+
+  void CountDone() {
+    if (FDone.fetch_add(1, std::memory_order_release) + 1 == FCount) FDone.notify_all();
+  }
 };
 
 // Paints the pieces into two buffers in turn and hands each on in order:
@@ -112,6 +129,8 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   });
   firstPiece.PaintClaimed(painter);
   firstPiece.WaitPainted();
+  // A band the worker could not paint: its error, before any pixel goes out.
+  if (firstPiece.Failed()) secondBuffer.get();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::future<void> next;
     TPieceBands* ahead = nullptr;

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -15,10 +21,16 @@ namespace {
 // band was painted.
 class TCountingPainter : public imaging::TBandPainter {
  public:
-  TCountingPainter(int height, std::size_t rowSize, bool apart)
-      : FRowSize(rowSize), FApart(apart), FPaints((height + kBandRows - 1) / kBandRows, 0) {}
+  TCountingPainter(int height, std::size_t rowSize, bool apart, int failingBand = -1)
+      : FRowSize(rowSize),
+        FApart(apart),
+        FFailingBand(failingBand),
+        FPaints((height + kBandRows - 1) / kBandRows, 0) {}
 
   void PaintRows(const imaging::TRowWindow& window) const override {
+    if (FFailingBand >= 0 && window.Top / kBandRows <= FFailingBand &&
+        FFailingBand <= (window.Bottom - 1) / kBandRows)
+      throw std::runtime_error("band failed");
     EXPECT_EQ(window.Top % kBandRows, 0);
     EXPECT_EQ(window.RowSize, FRowSize);
     for (int y = window.Top; y < window.Bottom; ++y)
@@ -40,6 +52,7 @@ class TCountingPainter : public imaging::TBandPainter {
  private:
   const std::size_t FRowSize;
   const bool FApart;
+  const int FFailingBand;
   mutable std::mutex FLock;
   mutable std::vector<int> FPaints;
 };
@@ -49,6 +62,10 @@ struct TShareCase {
   std::size_t RowSize;
   bool Apart;
 };
+
+void PrintTo(const TShareCase& c, std::ostream* os) {
+  *os << c.Height << " rows of " << c.RowSize << " bytes" << (c.Apart ? ", bands apart" : "");
+}
 
 class BandSharing : public ::testing::TestWithParam<TShareCase> {};
 
@@ -80,5 +97,34 @@ INSTANTIATE_TEST_SUITE_P(Pieces, BandSharing,
                                            TShareCase{16 * 20 + 8, 4096, true},
                                            TShareCase{16 * 6, 65536, true},
                                            TShareCase{40, 4096, true}));
+
+// A band that raises, painted by either thread: the error reaches the
+// caller, nothing waits for ever, and no piece from that one on is handed on.
+TEST(BandSharing, ABandThatRaisesStopsThePictureBeforeItsPiece) {
+  constexpr int kHeight = 16 * 40;
+  constexpr std::size_t kRowSize = 4096;  // 16 bands to a piece
+  for (const int failing : {39, 30, 5}) {
+    // Pieces go bottom first: bands 24 to 39, 8 to 23, then 0 to 7.
+    const std::size_t piecesBefore = failing >= 24 ? 0 : failing >= 8 ? 1 : 2;
+    for (int round = 0; round < 10; ++round) {
+      std::packaged_task<void()> run([&] {
+        TCountingPainter painter(kHeight, kRowSize, true, failing);
+        std::size_t pieces = 0;
+        EXPECT_THROW(
+            imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
+                                          [&](const std::uint8_t*, std::size_t) { ++pieces; }),
+            std::runtime_error);
+        EXPECT_LE(pieces, piecesBefore) << "band " << failing;
+      });
+      std::future<void> done = run.get_future();
+      std::thread thread(std::move(run));
+      if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        std::fprintf(stderr, "painting a picture with band %d raising never ended\n", failing);
+        std::_Exit(1);
+      }
+      thread.join();
+    }
+  }
+}
 
 }  // namespace
