@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/memory/arena.h"
@@ -59,10 +61,9 @@ class TPieceBands {
   }
 
   // Waits until every band is painted, by whichever thread claimed it.
-  void WaitPainted() const {
-    for (int done = FDone.load(std::memory_order_acquire); done < FCount;
-         done = FDone.load(std::memory_order_acquire))
-      FDone.wait(done, std::memory_order_acquire);
+  void WaitPainted() {
+    std::unique_lock lock(FDoneLock);
+    FAllDone.wait(lock, [this] { return FDone == FCount; });
   }
   // Whether a band raised instead of being painted.
   bool Failed() const { return FFailed.load(std::memory_order_relaxed); }
@@ -73,11 +74,20 @@ class TPieceBands {
   std::uint8_t* const& FBuffer;
   const int FCount;
   std::atomic<int> FNext = 0;
-  std::atomic<int> FDone = 0;
   std::atomic<bool> FFailed = false;
+  // The bands painted, under a lock rather than an atomic wait, which
+  // misses wake-ups on some of the systems the programs are built for.
+  std::mutex FDoneLock;
+  std::condition_variable FAllDone;
+  int FDone = 0;
 
   void CountDone() {
-    if (FDone.fetch_add(1, std::memory_order_release) + 1 == FCount) FDone.notify_all();
+    bool all;
+    {
+      const std::lock_guard lock(FDoneLock);
+      all = ++FDone == FCount;
+    }
+    if (all) FAllDone.notify_all();
   }
 };
 
