@@ -1,7 +1,12 @@
 #include "imaging/band_painter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/memory/arena.h"
@@ -10,13 +15,87 @@
 namespace imaging {
 namespace {
 
+// The smallest page of the systems the programs run on.
+constexpr std::size_t kPageBytes = 4096;
+
 struct TPiece {
   int Top, Bottom;
 };
 
+// The bands of one piece, handed out one at a time to whichever thread asks:
+// the worker and, once it has handed the piece before on, the caller. The
+// buffer is read when a band is painted: the second buffer is taken once the
+// worker has started.
+class TPieceBands {
+ public:
+  TPieceBands(const TPiece& piece, std::size_t rowSize, std::uint8_t* const& buffer)
+      : FPiece(piece),
+        FRowSize(rowSize),
+        FBuffer(buffer),
+        FCount((piece.Bottom - 1) / TBandPainter::kBandRows - piece.Top / TBandPainter::kBandRows +
+               1) {}
+
+  // Paints bands until none is left. Without its buffer (taking it failed)
+  // nothing is painted: the failure reaches the caller through the job that
+  // took it.
+  void PaintClaimed(const TBandPainter& painter) {
+    if (!FBuffer) return;
+    const int first = FPiece.Top / TBandPainter::kBandRows;
+    for (int k = FNext.fetch_add(1, std::memory_order_relaxed); k < FCount;
+         k = FNext.fetch_add(1, std::memory_order_relaxed)) {
+      const int top = (first + k) * TBandPainter::kBandRows;
+      const int bottom = std::min(FPiece.Bottom, top + TBandPainter::kBandRows);
+      // The buffer holds the piece bottom row first.
+      try {
+        painter.PaintRows(
+            TRowWindow{FBuffer + static_cast<std::size_t>(FPiece.Bottom - bottom) * FRowSize,
+                       FRowSize, top, bottom});
+      } catch (...) {
+        // Counted all the same, so that no one waits for it for ever.
+        FFailed.store(true, std::memory_order_relaxed);
+        CountDone();
+        throw;
+      }
+      CountDone();
+    }
+  }
+
+  // Waits until every band is painted, by whichever thread claimed it.
+  void WaitPainted() {
+    std::unique_lock lock(FDoneLock);
+    FAllDone.wait(lock, [this] { return FDone == FCount; });
+  }
+  // Whether a band raised instead of being painted.
+  bool Failed() const { return FFailed.load(std::memory_order_relaxed); }
+
+ private:
+  const TPiece FPiece;
+  const std::size_t FRowSize;
+  std::uint8_t* const& FBuffer;
+  const int FCount;
+  std::atomic<int> FNext = 0;
+  std::atomic<bool> FFailed = false;
+  // The bands painted, under a lock rather than an atomic wait, which
+  // misses wake-ups on some of the systems the programs are built for.
+  std::mutex FDoneLock;
+  std::condition_variable FAllDone;
+  int FDone = 0;
+
+  void CountDone() {
+    bool all;
+    {
+      const std::lock_guard lock(FDoneLock);
+      all = ++FDone == FCount;
+    }
+    if (all) FAllDone.notify_all();
+  }
+};
+
 // Paints the pieces into two buffers in turn and hands each on in order:
 // while hand has piece i, the worker paints piece i + 1, so the drawing of
-// a large picture hides behind its writing.
+// a large picture hides behind its writing. A painter whose bands may be
+// drawn at once also has the caller paint what is left of piece i + 1 once
+// hand returns, rather than wait, and both paint the first piece.
 void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
                   const std::vector<TPiece>& pieces,
                   const std::function<void(const TRowWindow&)>& hand) {
@@ -28,27 +107,54 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   // gives its memory back once the picture is out.
   base::TArena memory;
   const base::TArenaPtr<std::uint8_t[]> first(static_cast<std::uint8_t*>(memory.Allocate(most)));
-  const auto window = [&](std::size_t i, std::uint8_t* buffer) {
-    return TRowWindow{buffer, rowSize, pieces[i].Top, pieces[i].Bottom};
-  };
-  painter.PaintRows(window(0, first.get()));
   if (pieces.size() == 1) {
-    hand(window(0, first.get()));
+    const TRowWindow whole{first.get(), rowSize, pieces[0].Top, pieces[0].Bottom};
+    painter.PaintRows(whole);
+    hand(whole);
     return;
   }
-  const base::TArenaPtr<std::uint8_t[]> second(static_cast<std::uint8_t*>(memory.Allocate(most)));
-  std::uint8_t* const buffers[2] = {first.get(), second.get()};
-  // Last: leaving early (a write that fails) waits for the piece under way
-  // before the buffers go.
+  // The second buffer is fresh memory, whose pages the system zeroes as they
+  // are first touched, which on a virtual machine can take milliseconds: it
+  // is taken and touched on the worker while the first piece is painted and
+  // written.
+  base::TArenaPtr<std::uint8_t[]> second;
+  std::uint8_t* buffers[2] = {first.get(), nullptr};
+  const bool shared = painter.BandsApart();
+  // One claim of bands for each piece, made as the piece is started.
+  std::vector<std::unique_ptr<TPieceBands>> bands(pieces.size());
+  const auto start = [&](std::size_t i) -> TPieceBands& {
+    bands[i] = std::make_unique<TPieceBands>(pieces[i], rowSize, buffers[i % 2]);
+    return *bands[i];
+  };
+  // Last: leaving early (a write that fails) waits for the job under way
+  // before the buffers and the claims go.
   base::TWorkerThread worker;
+  TPieceBands& firstPiece = start(0);
+  std::future<void> secondBuffer = worker.Post([&] {
+    second.reset(static_cast<std::uint8_t*>(memory.Allocate(most)));
+    // A byte of every page, so that none of them faults while it is painted.
+    for (std::size_t at = 0; at < most; at += kPageBytes) second[at] = 0;
+    buffers[1] = second.get();
+    if (shared) firstPiece.PaintClaimed(painter);
+  });
+  firstPiece.PaintClaimed(painter);
+  firstPiece.WaitPainted();
+  // A band the worker could not paint: its error, before any pixel goes out.
+  if (firstPiece.Failed()) secondBuffer.get();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::future<void> next;
+    TPieceBands* ahead = nullptr;
     if (i + 1 < pieces.size()) {
-      const TRowWindow ahead = window(i + 1, buffers[(i + 1) % 2]);
-      next = worker.Post([&painter, ahead] { painter.PaintRows(ahead); });
+      // Runs after the job that takes the second buffer.
+      ahead = &start(i + 1);
+      next = worker.Post([&painter, ahead] { ahead->PaintClaimed(painter); });
     }
-    hand(window(i, buffers[i % 2]));
+    hand(TRowWindow{buffers[i % 2], rowSize, pieces[i].Top, pieces[i].Bottom});
+    // From here on the second buffer is known on this thread too.
+    if (i == 0) secondBuffer.get();
+    if (ahead && shared) ahead->PaintClaimed(painter);
     if (next.valid()) next.get();
+    bands[i].reset();
   }
 }
 

@@ -24,9 +24,14 @@ class TBandPainter {
 
   // Draws every byte of the window's rows, row padding included: the window
   // starts on a band's top row and holds whole bands (the last one may be
-  // cut by the picture's bottom). Called from one thread at a time, not
-  // always the caller's.
+  // cut by the picture's bottom). Called from one thread at a time unless
+  // BandsApart, not always the caller's.
   virtual void PaintRows(const TRowWindow& window) const = 0;
+
+  // Whether PaintRows may run on two threads at once for windows of
+  // different bands: true when each band is drawn from what the painter
+  // holds alone, never from the picture's other rows.
+  virtual bool BandsApart() const { return false; }
 };
 
 // A painter's picture of height rows of rowSize bytes, in file order (bottom

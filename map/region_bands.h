@@ -39,6 +39,8 @@ class TRegionPainter : public imaging::TBandPainter {
   int Height() const { return FRows * kCell; }
 
   void PaintRows(const imaging::TRowWindow& window) const override;
+  // Every band is drawn from the tile table and the filed trees alone.
+  bool BandsApart() const override { return true; }
 
  private:
   TRegionPainter() = default;

@@ -20,6 +20,7 @@
 #include "base/files/path_walk_posix.h"
 #include "base/files/posix_fd.h"
 #include "base/output/output_target.h"
+#include "base/process/close_in_background.h"
 #include "base/process/handle_result.h"
 #include "base/process/standard_streams.h"
 
@@ -297,7 +298,15 @@ TResult<TFileHandle> TOutputTarget::OpenForWriting() const {
 
 bool TOutputTarget::RemoveEntry() const {
   const int folder = Fd(FNative->Held.Folder);
-  return folder >= 0 && !FName.empty() && ::unlinkat(folder, FName.c_str(), 0) == 0;
+  if (folder < 0 || FName.empty()) return false;
+  // Held open across the removal, whatever is at the name now: the name goes
+  // at once, and freeing the old file's pages, which takes about a
+  // millisecond for the largest picture, waits for the handle's last close,
+  // made on a thread of its own while the run reads the map and draws.
+  TFileHandle entry(::openat(folder, FName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  const bool removed = ::unlinkat(folder, FName.c_str(), 0) == 0;
+  if (removed && entry) CloseInBackground(std::move(entry));
+  return removed;
 }
 
 namespace {
