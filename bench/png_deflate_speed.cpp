@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bmp_scanlines.h"
 #include "compress/adler32.h"
 #include "compress/crc32.h"
 #include "compress/deflate.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr std::size_t kPieceSize = std::size_t{256} << 10;
 constexpr std::size_t kHistory = 32768;
 constexpr std::size_t kTileBytes = 3 * 16;
-
-std::int32_t GetLE32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24);
-}
 
 // The fastest of reps runs of job, in milliseconds.
 template <typename TJob>
@@ -50,40 +47,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int reps = argc == 3 ? std::max(1, std::atoi(argv[2])) : 15;
-  std::FILE* in = std::fopen(argv[1], "rb");
-  if (!in) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::vector<std::uint8_t> bmp;
-  std::uint8_t buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-    bmp.insert(bmp.end(), buffer, buffer + n);
-  std::fclose(in);
-  if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || bmp[28] != 24) {
-    std::fprintf(stderr, "%s: not a 24-bit BMP file\n", argv[1]);
-    return 1;
-  }
-  const std::int32_t width = GetLE32(&bmp[18]), height = GetLE32(&bmp[22]);
-  const std::size_t offset = static_cast<std::uint32_t>(GetLE32(&bmp[10]));
-  const std::size_t rowSize = (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
-  if (width <= 0 || height <= 0 ||
-      offset + rowSize * static_cast<std::size_t>(height) > bmp.size()) {
-    std::fprintf(stderr, "%s: not a bottom-up BMP of the size it gives\n", argv[1]);
-    return 1;
-  }
-  const std::size_t line = 1 + 3 * static_cast<std::size_t>(width);
-  std::vector<std::uint8_t> rows(line * static_cast<std::size_t>(height));
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* from = &bmp[offset + static_cast<std::size_t>(height - 1 - y) * rowSize];
-    std::uint8_t* to = &rows[static_cast<std::size_t>(y) * line];
-    to[0] = 0;
-    for (std::int32_t x = 0; x < width; ++x) {
-      to[1 + 3 * x] = from[3 * x + 2];
-      to[2 + 3 * x] = from[3 * x + 1];
-      to[3 + 3 * x] = from[3 * x];
-    }
-  }
+  bench::TBmpPicture bmp;
+  if (!bench::ReadBmpPicture(argv[1], bmp)) return 1;
+  const std::size_t line = bmp.ScanlineSize();
+  const std::vector<std::uint8_t> rows = bmp.Scanlines();
 
   const compress::TCellLayout cells = {line, 1, kTileBytes};
   compress::TDeflater deflater;
