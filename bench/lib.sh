@@ -45,6 +45,25 @@ make_map() {
   python3 "$ROOT/tools/mapgen/mapgen.py" --force --width "$w" --height "$h" "$@" "$out"
 }
 
+# make_random_png_map OUT: the random 220 x 220 map of the PNG figures, made
+# afresh at OUT: every tile of every set, a tree of any type on 30 % of the
+# cells (seed 18).
+make_random_png_map() {
+  python3 - "$1" <<'PY'
+import random, sys
+w = h = 220
+rng = random.Random(18)
+out = bytearray([w, 0, 0, 0, h, 0, 0, 0])
+for _ in range(w * h):
+    record = bytearray(23)
+    record[0] = rng.randrange(256)             # tile index
+    record[3] = rng.randrange(4)               # tile set
+    record[5] = rng.randrange(255) if rng.random() < 0.3 else 255  # tree type
+    out += record
+open(sys.argv[1], "wb").write(out)
+PY
+}
+
 # report JSON [LABEL NUM DEN LIMIT]...: prints the table of a hyperfine
 # --export-json file, then for each check the ratio of the median times of
 # commands NUM and DEN (counted from 1 in the table) and PASS when it is at

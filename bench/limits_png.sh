@@ -17,23 +17,6 @@
 #   png_rows [RUNS]                      (default 10)
 #   bash bench/limits_png.sh [RUNS]
 
-# The random map of the PNG rows, made afresh at $1.
-png_random_map() {
-  python3 - "$1" <<'PY'
-import random, sys
-w = h = 220
-rng = random.Random(18)
-out = bytearray([w, 0, 0, 0, h, 0, 0, 0])
-for _ in range(w * h):
-    record = bytearray(23)
-    record[0] = rng.randrange(256)             # tile index
-    record[3] = rng.randrange(4)               # tile set
-    record[5] = rng.randrange(255) if rng.random() < 0.3 else 255  # tree type
-    out += record
-open(sys.argv[1], "wb").write(out)
-PY
-}
-
 # png_rows [RUNS]: prints one table row for each figure and returns 1 when
 # any misses its target.
 png_rows() {
@@ -43,7 +26,7 @@ png_rows() {
   need_programs kelvane png_libdeflate
   local dir="$BENCH_DIR/png-limits"
   mkdir -p "$dir"
-  png_random_map "$dir/random220.map"
+  make_random_png_map "$dir/random220.map"
   local entry name map cores prefix
   for entry in "sample:$ROOT/examples/sample.map" "random:$dir/random220.map"; do
     name=${entry%%:*}

@@ -41,19 +41,7 @@ need_programs kelvane png_reference write_floor
 convert_bin=$(command -v /usr/bin/convert || command -v convert)
 
 random_map="$BENCH_DIR/random220.map"
-python3 - "$random_map" <<'PY'
-import random, sys
-w = h = 220
-rng = random.Random(18)
-out = bytearray([w, 0, 0, 0, h, 0, 0, 0])
-for _ in range(w * h):
-    record = bytearray(23)
-    record[0] = rng.randrange(256)             # tile index
-    record[3] = rng.randrange(4)               # tile set
-    record[5] = rng.randrange(255) if rng.random() < 0.3 else 255  # tree type
-    out += record
-open(sys.argv[1], "wb").write(out)
-PY
+make_random_png_map "$random_map"
 
 status=0
 maps=("sample:$ROOT/examples/sample.map" "random:$random_map")
