@@ -45,17 +45,11 @@ TPicture ReadAny(const std::string& path) {
   return testing_support::ReadPicture(path);
 }
 
-// Where two pictures first differ, or "" when they are the same.
-std::string FirstDifference(const TPicture& got, const TPicture& want) {
+// Where a picture the programs wrote first differs from the model, or ""
+// when they are the same.
+std::string DifferenceFromModel(const TPicture& got, const TPicture& want) {
   if (!got.Valid) return "no valid picture";
-  if (got.Width != want.Width || got.Height != want.Height)
-    return std::to_string(got.Width) + " x " + std::to_string(got.Height) + " instead of " +
-           std::to_string(want.Width) + " x " + std::to_string(want.Height);
-  for (int y = 0; y < want.Height; ++y)
-    for (int x = 0; x < want.Width; ++x)
-      if (got.At(x, y) != want.At(x, y))
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  return "";
+  return testing_support::FirstDifference(got, want);
 }
 
 class Sizes : public ::testing::Test {
@@ -94,8 +88,8 @@ TEST_F(Sizes, KelvaneMatchesTheModelAtEverySize) {
       args[2] = out;
       std::vector<std::string> sized = {"--tilesize", std::to_string(t)};
       sized.insert(sized.end(), args.begin(), args.end());
-      EXPECT_EQ(FirstDifference(Run(KELVANE_PATH, sized, out),
-                                testing_support::ScaledModel(drawn, 16, t)),
+      EXPECT_EQ(DifferenceFromModel(Run(KELVANE_PATH, sized, out),
+                                    testing_support::ScaledModel(drawn, 16, t)),
                 "")
           << r.Name << ", T " << t << ", " << out;
     }
@@ -107,10 +101,10 @@ TEST_F(Sizes, SorbenilMatchesTheModelAtSeveralSizes) {
   ASSERT_EQ(drawn.Width, 13);
   for (const int t : {1, 2, 5, 16, 64}) {
     const std::string out = t % 2 ? "out.png" : "out.bmp";
-    EXPECT_EQ(
-        FirstDifference(Run(SORBENIL_PATH, {"--tilesize", std::to_string(t), "m.map", out}, out),
-                        testing_support::ScaledModel(drawn, 1, t)),
-        "")
+    EXPECT_EQ(DifferenceFromModel(
+                  Run(SORBENIL_PATH, {"--tilesize", std::to_string(t), "m.map", out}, out),
+                  testing_support::ScaledModel(drawn, 1, t)),
+              "")
         << "T " << t << ", " << out;
   }
 }
@@ -168,7 +162,7 @@ TEST_F(Sizes, StandardOutputAtASize) {
     const std::vector<std::uint8_t> bytes(r.Stdout.begin(), r.Stdout.end());
     const TPicture got = c.Output[0] == 'p' ? testing_support::DecodePng(bytes).Picture
                                             : testing_support::DecodePicture(bytes);
-    EXPECT_EQ(FirstDifference(got, testing_support::ScaledModel(drawn, 16, c.TileSize)), "")
+    EXPECT_EQ(DifferenceFromModel(got, testing_support::ScaledModel(drawn, 16, c.TileSize)), "")
         << c.Output;
   }
 }

@@ -53,4 +53,17 @@ inline TPicture ReadPicture(const std::filesystem::path& path) {
   return DecodePicture(ReadFileBytes(path));
 }
 
+// Where got first differs from want, for a message that says where: their
+// sizes, or the first pixel row by row; "" when they are the same.
+inline std::string FirstDifference(const TPicture& got, const TPicture& want) {
+  if (got.Width != want.Width || got.Height != want.Height)
+    return std::to_string(got.Width) + " x " + std::to_string(got.Height) + " instead of " +
+           std::to_string(want.Width) + " x " + std::to_string(want.Height);
+  for (int y = 0; y < want.Height; ++y)
+    for (int x = 0; x < want.Width; ++x)
+      if (got.At(x, y) != want.At(x, y))
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return "";
+}
+
 }  // namespace testing_support

@@ -20,6 +20,7 @@ namespace {
 
 using imaging::TPixelView;
 using imaging::TScaledBands;
+using testing_support::FirstDifference;
 using testing_support::TPicture;
 
 // A picture handed out in bands of a chosen number of rows, so that bands
@@ -108,18 +109,6 @@ TPicture Collect(const imaging::TBandSource& source, bool fromTop) {
     source.BandsFromBottom(sink);
   EXPECT_EQ(next, fromTop ? p.Height : 0) << "rows missing";
   return p;
-}
-
-// The first pixel that differs, for a message that says where.
-std::string FirstDifference(const TPicture& got, const TPicture& want) {
-  if (got.Width != want.Width || got.Height != want.Height)
-    return std::to_string(got.Width) + " x " + std::to_string(got.Height) + " instead of " +
-           std::to_string(want.Width) + " x " + std::to_string(want.Height);
-  for (int y = 0; y < want.Height; ++y)
-    for (int x = 0; x < want.Width; ++x)
-      if (got.At(x, y) != want.At(x, y))
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  return "";
 }
 
 const int kTileSizes[] = {1, 2, 3, 5, 7, 8, 12, 15, 16, 17, 24, 64};
