@@ -31,6 +31,27 @@ TNativeHandle Native(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<TNativeHandle>(handle);
 }
 
+// Reads into buffer until it is full or the file ends; the bytes read. A
+// read that fails sets failed to the system's code and ends the filling.
+std::size_t ReadEveryByte(HANDLE file, std::uint8_t* buffer, std::size_t size, int& failed) {
+  std::size_t got = 0;
+  failed = 0;
+  while (got < size) {
+    const auto piece = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer + got, piece, &n, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // A pipe whose writer has gone has ended, as a file ends.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      failed = static_cast<int>(error);
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
 // A device as the system names it, opened to read it without sharing; a
 // pipe at identification level only.
 HANDLE OpenDevice(const std::string& path) {
@@ -185,22 +206,7 @@ TInputFile::TInputFile(TJudgedInput judged) : FPath(judged.Path()), FName(judged
 }
 
 std::size_t TInputFile::Fill(std::uint8_t* buffer, std::size_t size, int& failed) {
-  std::size_t got = 0;
-  failed = 0;
-  while (got < size) {
-    const auto piece = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
-    DWORD n = 0;
-    if (!::ReadFile(Win32(FFile), buffer + got, piece, &n, nullptr)) {
-      const DWORD error = ::GetLastError();
-      // A pipe whose writer has gone has ended, as a file ends.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
-      failed = static_cast<int>(error);
-      break;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
+  return ReadEveryByte(Win32(FFile), buffer, size, failed);
 }
 
 long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, std::size_t size) {
@@ -216,15 +222,9 @@ long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, 
   if (!file || ::GetFileType(Win32(file)) != FILE_TYPE_DISK) return -1;
   TFileIdentity now;
   if (native.HasIdentity && (!IdentityOf(Win32(file), now) || !(now == native.Identity))) return -1;
-  std::size_t got = 0;
-  while (got < size) {
-    DWORD n = 0;
-    if (!::ReadFile(Win32(file), buffer + got, static_cast<DWORD>(size - got), &n, nullptr))
-      return -1;
-    if (n == 0) break;
-    got += n;
-  }
-  return static_cast<long long>(got);
+  int failed = 0;
+  const std::size_t got = ReadEveryByte(Win32(file), buffer, size, failed);
+  return failed ? -1 : static_cast<long long>(got);
 }
 
 void TInputFile::Close() {
