@@ -11,6 +11,7 @@
 
 #include "base/memory/arena.h"
 #include "base/process/worker_thread.h"
+#include "imaging/file_place.h"
 
 namespace imaging {
 namespace {
@@ -20,6 +21,9 @@ constexpr std::size_t kPageBytes = 4096;
 
 struct TPiece {
   int Top, Bottom;
+  // How far into its buffer, which starts on a page, the piece lies: see
+  // FilePlace.
+  std::size_t Place = 0;
 };
 
 // The bands of one piece, handed out one at a time to whichever thread asks:
@@ -47,9 +51,9 @@ class TPieceBands {
       const int bottom = std::min(FPiece.Bottom, top + TBandPainter::kBandRows);
       // The buffer holds the piece bottom row first.
       try {
-        painter.PaintRows(
-            TRowWindow{FBuffer + static_cast<std::size_t>(FPiece.Bottom - bottom) * FRowSize,
-                       FRowSize, top, bottom});
+        painter.PaintRows(TRowWindow{
+            FBuffer + FPiece.Place + static_cast<std::size_t>(FPiece.Bottom - bottom) * FRowSize,
+            FRowSize, top, bottom});
       } catch (...) {
         // Counted all the same, so that no one waits for it for ever.
         FFailed.store(true, std::memory_order_relaxed);
@@ -102,13 +106,14 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   if (pieces.empty() || rowSize == 0) return;
   std::size_t most = 0;
   for (const TPiece& p : pieces)
-    most = std::max(most, static_cast<std::size_t>(p.Bottom - p.Top) * rowSize);
+    most = std::max(most, p.Place + static_cast<std::size_t>(p.Bottom - p.Top) * rowSize);
   // Not zeroed: the painter draws every byte. In an arena of its own, which
   // gives its memory back once the picture is out.
   base::TArena memory;
-  const base::TArenaPtr<std::uint8_t[]> first(static_cast<std::uint8_t*>(memory.Allocate(most)));
+  const auto take = [&] { return static_cast<std::uint8_t*>(memory.Allocate(most, kPageBytes)); };
+  const base::TArenaPtr<std::uint8_t[]> first(take());
   if (pieces.size() == 1) {
-    const TRowWindow whole{first.get(), rowSize, pieces[0].Top, pieces[0].Bottom};
+    const TRowWindow whole{first.get() + pieces[0].Place, rowSize, pieces[0].Top, pieces[0].Bottom};
     painter.PaintRows(whole);
     hand(whole);
     return;
@@ -131,7 +136,7 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   base::TWorkerThread worker;
   TPieceBands& firstPiece = start(0);
   std::future<void> secondBuffer = worker.Post([&] {
-    second.reset(static_cast<std::uint8_t*>(memory.Allocate(most)));
+    second.reset(take());
     // A byte of every page, so that none of them faults while it is painted.
     for (std::size_t at = 0; at < most; at += kPageBytes) second[at] = 0;
     buffers[1] = second.get();
@@ -149,7 +154,7 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
       ahead = &start(i + 1);
       next = worker.Post([&painter, ahead] { ahead->PaintClaimed(painter); });
     }
-    hand(TRowWindow{buffers[i % 2], rowSize, pieces[i].Top, pieces[i].Bottom});
+    hand(TRowWindow{buffers[i % 2] + pieces[i].Place, rowSize, pieces[i].Top, pieces[i].Bottom});
     // From here on the second buffer is known on this thread too.
     if (i == 0) secondBuffer.get();
     if (ahead && shared) ahead->PaintClaimed(painter);
@@ -163,7 +168,8 @@ int BandCount(int height) {
 }
 
 TPiece Bands(int first, int last, int height) {
-  return {first * TBandPainter::kBandRows, std::min(height, (last + 1) * TBandPainter::kBandRows)};
+  return {first * TBandPainter::kBandRows, std::min(height, (last + 1) * TBandPainter::kBandRows),
+          0};
 }
 
 }  // namespace
@@ -177,9 +183,14 @@ void WritePaintedBottomUp(const TBandPainter& painter, int height, std::size_t r
                           const TPixelSink& sink) {
   const int bands = BandCount(height), perPiece = BandsPerPiece(rowSize);
   std::vector<TPiece> pieces;
-  // The file stores rows bottom-up: the last bands go first.
-  for (int last = bands - 1; last >= 0; last -= perPiece)
-    pieces.push_back(Bands(std::max(0, last - perPiece + 1), last, height));
+  // The file stores rows bottom-up, after its headers: the last bands go first.
+  std::uint64_t offset = kBmpPixelOffset;
+  for (int last = bands - 1; last >= 0; last -= perPiece) {
+    TPiece piece = Bands(std::max(0, last - perPiece + 1), last, height);
+    piece.Place = FilePlace(offset);
+    offset += static_cast<std::uint64_t>(piece.Bottom - piece.Top) * rowSize;
+    pieces.push_back(piece);
+  }
   PaintAndHand(painter, rowSize, pieces, [&](const TRowWindow& w) {
     sink(w.Data, static_cast<std::size_t>(w.Bottom - w.Top) * w.RowSize);
   });

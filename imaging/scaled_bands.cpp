@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <stdexcept>
+
+#include "base/process/worker_thread.h"
+#include "base/rtl/bytes.h"
+#include "imaging/file_place.h"
 
 namespace imaging {
 namespace {
@@ -63,7 +69,8 @@ class TScaledBands::TPass {
         FRowSize(scale.RowSize()),
         FPixelBytes(3 * static_cast<std::size_t>(scale.FWidth)),
         FCapacity(scale.RowsPerBand()),
-        FBand(FRowSize * static_cast<std::size_t>(FCapacity), 0) {
+        FBandBytes(FRowSize * static_cast<std::size_t>(FCapacity)) {
+    PlaceBand();
     if (scale.FTargetCell < scale.FSourceCell) {
       FSourceBytes = 3 * static_cast<std::size_t>(scale.FSource.Width());
       for (auto& sums : FSums) sums.resize(FSourceBytes);
@@ -83,7 +90,10 @@ class TScaledBands::TPass {
       Up(source, j);
   }
 
-  void Finish() { Flush(); }
+  void Finish() {
+    Flush();
+    WaitHanded();
+  }
 
  private:
   // Where the next output row of the band goes: the band's rows lie bottom
@@ -91,17 +101,56 @@ class TScaledBands::TPass {
   std::uint8_t* NextRow() {
     const std::size_t slot = FFromTop ? static_cast<std::size_t>(FCapacity - 1 - FCount)
                                       : static_cast<std::size_t>(FCount);
-    return FBand.data() + slot * FRowSize;
+    std::uint8_t* const row = FBand + slot * FRowSize;
+    // The band moves from one to the next: its padding is written each time.
+    std::memset(row + FPixelBytes, 0, FRowSize - FPixelBytes);
+    return row;
   }
   void Commit() {
     if (++FCount == FCapacity) Flush();
   }
+  // Hands the band on. A band from the bottom with more to come goes to a
+  // thread of its own, which writes it to the file while the next band is
+  // made in the other buffer: making the bands of a large picture then
+  // hides behind writing them. The last band is handed on here, once the
+  // others are out, so that every byte is out when the pass ends.
   void Flush() {
     if (FCount == 0) return;
-    const std::uint8_t* data =
-        FBand.data() + (FFromTop ? static_cast<std::size_t>(FCapacity - FCount) * FRowSize : 0);
-    FSink({data, FRowSize, FCount});
+    const TPixelView rows{
+        FBand + (FFromTop ? static_cast<std::size_t>(FCapacity - FCount) * FRowSize : 0), FRowSize,
+        FCount};
+    FRowsOut += FCount;
+    if (!FFromTop && FRowsOut < FScale.FHeight) {
+      if (!FWriter) FWriter.emplace();
+      FBuffers[FCurrent].Handed = FWriter->Post([this, rows] { FSink(rows); });
+      FCurrent ^= 1;
+      // Its last band must be out before the buffer is filled again; a
+      // failed write raises here.
+      if (FBuffers[FCurrent].Handed.valid()) FBuffers[FCurrent].Handed.get();
+    } else {
+      WaitHanded();
+      FSink(rows);
+    }
+    FOffset += static_cast<std::uint64_t>(FCount) * FRowSize;
     FCount = 0;
+    PlaceBand();
+  }
+  void WaitHanded() {
+    for (TBuffer& b : FBuffers)
+      if (b.Handed.valid()) b.Handed.get();
+  }
+  // Rows from the bottom go to a BMP file: each band is placed in memory as
+  // it lies in the file's pages (see FilePlace). A buffer is taken when it
+  // is first filled.
+  void PlaceBand() {
+    TBuffer& b = FBuffers[FCurrent];
+    if (b.Memory.empty()) {
+      b.Memory.resize(FBandBytes + 2 * kFilePageBytes);
+      b.Start =
+          b.Memory.data() +
+          FilePlace(kFilePageBytes - FilePlace(reinterpret_cast<std::uintptr_t>(b.Memory.data())));
+    }
+    FBand = b.Start + (FFromTop ? 0 : FilePlace(FOffset));
   }
 
   // Larger: the output rows that show source row j are those y with
@@ -127,11 +176,17 @@ class TScaledBands::TPass {
         // A whole number of output pixels a source pixel: each is read once.
         const std::size_t times = static_cast<std::size_t>(FScale.FTargetCell / FScale.FSourceCell);
         const std::size_t pixels = fast / times;
-        for (std::size_t j = 0; j < pixels; ++j) {
-          std::uint32_t v;
-          std::memcpy(&v, source + 3 * j, 4);
-          for (std::size_t k = 0; k < times; ++k, to += 3) std::memcpy(to, &v, 4);
-        }
+        if (times == 4)
+          Quadruple(source, pixels, to);
+        else if (times == 2)
+          Double(source, pixels, to);
+        else
+          for (std::size_t j = 0; j < pixels; ++j) {
+            std::uint32_t v;
+            std::memcpy(&v, source + 3 * j, 4);
+            for (std::size_t k = 0; k < times; ++k, to += 3) std::memcpy(to, &v, 4);
+          }
+        to = made + 3 * pixels * times;
         x = pixels * times;
       }
       for (; x < fast; ++x, to += 3) std::memcpy(to, source + from[x], 4);
@@ -143,12 +198,37 @@ class TScaledBands::TPass {
       }
     }
     Commit();
+    const std::uint8_t* last = made;
     for (std::int64_t y = first + 1; y < end; ++y) {
       std::uint8_t* const copy = NextRow();
-      // A band of two rows or more: the row just made is still there after
-      // a flush, and never the slot taken next.
-      std::memcpy(copy, made, FPixelBytes);
+      // The row just made is still there after a flush, in the buffer
+      // handed on.
+      std::memcpy(copy, last, FPixelBytes);
+      last = copy;
       Commit();
+    }
+  }
+
+  // Each of the first pixels source pixels four times over (16 pixels a cell
+  // to 64, the size asked for most above 16), in one store of eight bytes
+  // and one of four a pixel: the bytes of pixel p = (b, g, r), repeated, are
+  // b g r b g r b g | r b g r, exactly its 12. Read and written as numbers
+  // in the file's byte order, so that the result is the same whatever the
+  // machine's.
+  static void Quadruple(const std::uint8_t* source, std::size_t pixels, std::uint8_t* to) {
+    for (std::size_t j = 0; j < pixels; ++j, source += 3, to += 12) {
+      const std::uint64_t p = base::GetLE(source, 3);
+      base::PutLE(to, p | p << 24 | p << 48, 8);
+      base::PutLE(to + 8, (p >> 16 | p << 8) & 0xFFFFFFFFu, 4);
+    }
+  }
+  // Twice over, in one store of eight bytes a pixel: b g r b g r and two
+  // bytes that the next pixel overwrites, or after the last one the pixels
+  // that show the row's last source pixel.
+  static void Double(const std::uint8_t* source, std::size_t pixels, std::uint8_t* to) {
+    for (std::size_t j = 0; j < pixels; ++j, source += 3, to += 6) {
+      const std::uint64_t p = base::GetLE(source, 3);
+      base::PutLE(to, p | p << 24, 8);
     }
   }
 
@@ -248,8 +328,20 @@ class TScaledBands::TPass {
   std::size_t FPixelBytes;
   int FCapacity;
   int FCount = 0;
-  // The output band; the padding of its rows is never written and stays zero.
-  std::vector<std::uint8_t> FBand;
+  std::size_t FBandBytes;
+  // The output band, FBandBytes from FBand, which lies up to a page past
+  // the Start of its buffer, the first page boundary of its Memory.
+  struct TBuffer {
+    std::vector<std::uint8_t> Memory;
+    std::uint8_t* Start = nullptr;
+    std::future<void> Handed;  // its band on the writer, until written
+  };
+  TBuffer FBuffers[2];
+  int FCurrent = 0;
+  std::uint8_t* FBand = nullptr;
+  int FRowsOut = 0;
+  // Where in the file the band goes, after the headers of a BMP file.
+  std::uint64_t FOffset = kBmpPixelOffset;
   std::size_t FSourceBytes = 0;
   // The column sums of the output rows r under way, by r's parity: at most
   // 16 x 255 each.
@@ -257,6 +349,9 @@ class TScaledBands::TPass {
   // Halve's means of neighbouring column sums, one a source byte.
   std::vector<std::uint8_t> FPairs;
   std::uint32_t FHalf = 0, FArea = 1;
+  // Last: leaving early waits for the band being written before the
+  // buffers go.
+  std::optional<base::TWorkerThread> FWriter;
 };
 
 void TScaledBands::Scale(bool fromTop, const TBandsSink& sink) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/file_place.h"
 #include "imaging/formats/byte_sink.h"
 
 namespace imaging {
@@ -11,7 +12,7 @@ namespace imaging {
 class TBandSource;
 class TBitmap;
 
-constexpr std::size_t kBmpHeaderSize = 54;
+constexpr std::size_t kBmpHeaderSize = kBmpPixelOffset;
 
 // The 14-byte file header and the 40-byte information header of a 24-bit,
 // uncompressed, bottom-up BMP file of bitmap's size.
