@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/errors/errors.h"
+
 #include "imaging/bitmap.h"
 #include "imaging/formats/picture_file.h"
+#include "support/base/faulty_write.h"
 #include "support/bmp_reader.h"
 #include "support/map_bytes.h"
 #include "support/png_reader.h"
@@ -185,6 +189,42 @@ TEST(ScaledBands, BothWritersWriteTheScaledPixels) {
     const testing_support::TPngFile fromPng = testing_support::ReadPng(png);
     ASSERT_EQ(fromPng.Problem, "") << t;
     EXPECT_EQ(FirstDifference(fromPng.Picture, want), "") << "PNG, T " << t;
+  }
+}
+
+TEST(ScaledBands, ALargePictureIsWrittenWholeOrNotAtAll) {
+  // 40 x 16 cells at 32 and 64 pixels: two and eight bands of about a
+  // megabyte, all but the last written while the next is made. A write that
+  // fails in the second band (the last at 32 pixels, one on the way at 64),
+  // or in the last byte, leaves no picture.
+  const TPicture drawn = Noise(40 * 16, 16 * 16, 4);
+  const TTestBands source(drawn, 16);
+  testing_support::TScratchDir dir;
+  for (const int t : {32, 64}) {
+    const TScaledBands scaled(source, 16, t);
+    ASSERT_GT(scaled.Height(), scaled.RowsPerBand()) << "one band only";
+    const std::string bmp = dir / "p.bmp";
+    imaging::WritePictureFile(scaled, bmp);
+    EXPECT_EQ(FirstDifference(testing_support::ReadPicture(bmp),
+                              testing_support::ScaledModel(drawn, 16, t)),
+              "")
+        << "T " << t;
+    std::filesystem::remove(bmp);
+    const std::size_t fileSize = 54 + scaled.RowSize() * static_cast<std::size_t>(scaled.Height());
+    const std::ptrdiff_t oneBand = static_cast<std::ptrdiff_t>(
+        scaled.RowSize() * static_cast<std::size_t>(scaled.RowsPerBand()));
+    for (const testing_support::TWriterFault& fault :
+         {testing_support::TWriterFault{"InTheSecondBand", 54 + oneBand + 100, 1 << 20,
+                                        base::TFailure::NoSpace},
+          testing_support::TWriterFault{"AllButTheLastByte", -1, 1 << 20,
+                                        base::TFailure::IoFailure}}) {
+      {
+        const auto writer = testing_support::InstallWriter(fault, fileSize);
+        EXPECT_THROW(imaging::WritePictureFile(scaled, bmp), base::EWriteError)
+            << "T " << t << ", " << fault.Name;
+      }
+      EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "T " << t << ", " << fault.Name;
+    }
   }
 }
 
