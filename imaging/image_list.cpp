@@ -1,8 +1,13 @@
 #include "imaging/image_list.h"
 
+#include <algorithm>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "base/errors/errors.h"
+#include "base/process/processor_count.h"
+#include "base/process/worker_thread.h"
 #include "imaging/formats/xpm.h"
 
 namespace imaging {
@@ -26,14 +31,57 @@ const TBitmap& TImageList::Image(int index) const {
     throw base::EListError("Image list index (" + std::to_string(index) + ") out of bounds");
   const TEntry& entry = FImages[static_cast<std::size_t>(index)];
   if (const TBitmap* ready = entry.Ready.load(std::memory_order_acquire)) return *ready;
+  // Read outside the lock, so that threads read different images at once;
+  // two threads that read the same one both do, and the first to be done
+  // puts it in.
+  std::unique_ptr<TBitmap> image;
+  {
+    const base::TArenaScope scope(FMemory);
+    image = ReadStoredImage(entry.Document, index);
+  }
   const std::lock_guard<std::mutex> lock(FReading);
   if (!entry.Image) {
-    const base::TArenaScope scope(FMemory);
-    entry.Image = ReadStoredImage(entry.Document, index);
-    entry.Document = {};
+    entry.Image = std::move(image);
     entry.Ready.store(entry.Image.get(), std::memory_order_release);
   }
   return *entry.Image;
+}
+
+namespace {
+
+// Fewer images than this are read on the caller's thread alone: starting a
+// thread costs about as much as reading a few dozen.
+constexpr std::size_t kImagesForThreads = 64;
+constexpr int kMostReadingThreads = 4;
+
+}  // namespace
+
+void ReadAhead(const std::vector<TImageWanted>& wanted) {
+  if (wanted.size() < kImagesForThreads) return;
+  std::atomic<std::size_t> next = 0;
+  const auto readSome = [&] {
+    for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < wanted.size();
+         i = next.fetch_add(1, std::memory_order_relaxed)) {
+      const TImageWanted& w = wanted[i];
+      if (w.Index < 0 || w.Index >= w.List->Count()) continue;
+      try {
+        w.List->Image(w.Index);
+      } catch (const base::Exception&) {
+        // Raised again where the image is used.
+      }
+    }
+  };
+  const int threads = std::min(kMostReadingThreads, base::UsableProcessors());
+  std::vector<std::future<void>> done;
+  {
+    std::vector<std::unique_ptr<base::TWorkerThread>> helpers;
+    for (int t = 1; t < threads; ++t) {
+      helpers.push_back(std::make_unique<base::TWorkerThread>());
+      done.push_back(helpers.back()->Post(readSome));
+    }
+    readSome();
+    for (std::future<void>& d : done) d.get();
+  }
 }
 
 void TImageList::GetBitmap(int index, TBitmap& image) const {

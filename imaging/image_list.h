@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "base/memory/arena.h"
 #include "base/rtl/component.h"
@@ -46,10 +47,11 @@ class TImageList : public base::TComponent {
   // Reading a stored image fills its entry in: the list's own state, which
   // the const accessors may change.
   struct TEntry {
-    mutable std::string_view Document;  // emptied once the image is read
+    std::string_view Document;  // the stored image, if any
     mutable std::unique_ptr<TBitmap> Image;
-    // The image once it is there. Reading it once is guarded by the list's
-    // mutex, which uncontended costs no system call, unlike a once-flag.
+    // The image once it is there. Putting it in is guarded by the list's
+    // mutex, which uncontended costs no system call, unlike a once-flag;
+    // reading it is not, so that threads read different images at once.
     mutable std::atomic<const TBitmap*> Ready = nullptr;
   };
   std::deque<TEntry> FImages;  // entries never move: each holds an atomic
@@ -58,6 +60,18 @@ class TImageList : public base::TComponent {
   // few huge pages: their pixels, masks, runs and all.
   mutable base::TArena FMemory;
 };
+
+// Images of lists, to be read before they are drawn.
+struct TImageWanted {
+  const TImageList* List;
+  int Index;
+};
+// Reads the stored images wanted that are not read yet, many of them on a
+// few threads at once: a picture that draws from hundreds of stored images
+// then waits for the slowest thread rather than for each image in turn.
+// Only a reading ahead: an image that does not read is left unread, to
+// raise at its use as ever, and so are images outside their list.
+void ReadAhead(const std::vector<TImageWanted>& wanted);
 
 // Reads image index of a list from its XPM document. Raises EReadError,
 // naming the image, when the document does not read.

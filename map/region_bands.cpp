@@ -8,6 +8,38 @@
 
 namespace umap {
 
+namespace {
+
+// The images the rectangle draws, each once, read at once before the
+// painter takes them in the order of its cells.
+void ReadImagesAhead(const TMapData& map, const imaging::TImageList* const (&tileSets)[4],
+                     const imaging::TImageList& trees, int startX, int startY, int endX, int endY,
+                     bool withTrees) {
+  std::vector<imaging::TImageWanted> wanted;
+  std::array<bool, 4 * 256> tileSeen{};
+  std::array<bool, 256> treeSeen{};
+  for (int y = startY + 1; y <= endY + 1; ++y) {
+    for (int x = startX + 1; x <= endX + 1; ++x) {
+      const TMapTile& cell = map.Tile(x, y);
+      // The reader keeps TileSet within 0 ... 3 and TileIndex within 0 ... 255.
+      bool& tile = tileSeen[static_cast<std::size_t>(cell.TileSet) * 256 +
+                            static_cast<std::size_t>(cell.TileIndex)];
+      if (!tile) wanted.push_back({tileSets[cell.TileSet], cell.TileIndex});
+      tile = true;
+      if (!withTrees || cell.TreeType == kNoTree) continue;
+      const std::int32_t image =
+          map.TreeOffsets[static_cast<std::size_t>(cell.TreeType)].ImageIndex;
+      if (image < 0 || image >= static_cast<std::int32_t>(treeSeen.size())) continue;
+      bool& tree = treeSeen[static_cast<std::size_t>(image)];
+      if (!tree) wanted.push_back({&trees, image});
+      tree = true;
+    }
+  }
+  imaging::ReadAhead(wanted);
+}
+
+}  // namespace
+
 std::unique_ptr<TRegionPainter> TRegionPainter::Make(
     const TMapData& map, const imaging::TImageList* const (&tileSets)[4],
     const imaging::TImageList& trees, int startX, int startY, int endX, int endY, bool withTrees) {
@@ -19,6 +51,7 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   p.FColumns = endX - startX + 1;
   p.FRows = endY - startY + 1;
 
+  ReadImagesAhead(map, tileSets, trees, startX, startY, endX, endY, withTrees);
   // Each tile image once: a rectangle of the largest map names tens of
   // thousands of cells but at most 1024 tiles.
   std::array<const std::uint8_t*, 4 * 256> tiles{};

@@ -121,6 +121,37 @@ TEST(ImageListData, FirstUseFromSeveralThreads) {
   EXPECT_TRUE(list.Image(63).PixelTransparent(0, 0));
 }
 
+// Reading many images ahead, on a few threads: every image that reads is
+// there afterwards, the same one its use then gets; one that does not read,
+// and an index outside the list, raise only at their use, as without it.
+TEST(ImageListData, ReadAheadReadsWhatReadsAndLeavesErrorsToTheirUse) {
+  std::vector<std::string> documents(100, kSprite);
+  documents[37] = "/* XPM */";
+  const std::vector<std::uint8_t> data = WriteImageListData(16, 16, documents);
+  TImageList list, other;
+  ReadImageListData(data, list, imaging::TImageReading::OnFirstUse);
+  ReadImageListData(WriteImageListData(16, 16, std::vector<std::string>(30, kTile)), other,
+                    imaging::TImageReading::OnFirstUse);
+  std::vector<imaging::TImageWanted> wanted;
+  for (int i = 0; i < list.Count(); ++i) wanted.push_back({&list, i});
+  for (int i = 0; i < other.Count(); ++i) wanted.push_back({&other, i});
+  wanted.push_back({&list, 100});
+  wanted.push_back({&other, -1});
+  EXPECT_NO_THROW(imaging::ReadAhead(wanted));
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i == 37) continue;
+    EXPECT_TRUE(list.Image(i).PixelTransparent(0, 0)) << i;
+  }
+  EXPECT_EQ(other.Image(29).Pixel(1, 0), 0xFFD700u);
+  try {
+    list.Image(37);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("image 37"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(list.Image(100), base::EListError);
+}
+
 // The images a list reads live in memory of the list's own. A copy taken out
 // of the list keeps its pixels after the list is gone, however much is
 // allocated and read after it.
