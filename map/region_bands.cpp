@@ -10,30 +10,56 @@ namespace umap {
 
 namespace {
 
+// The rectangle's cells, row by row: the grid holds a map column by column,
+// so walking it along rows, as drawing does, would reach a new cache line
+// at every cell. Copied once down its columns, the rectangle is then read
+// in order.
+struct TRectangleCells {
+  int Columns = 0;
+  std::vector<std::uint16_t> Tiles;     // tile set x 256 + tile index
+  std::vector<std::uint8_t> TreeTypes;  // with trees only
+};
+
+TRectangleCells CopyCells(const TMapData& map, int startX, int startY, int endX, int endY,
+                          bool withTrees) {
+  TRectangleCells cells;
+  cells.Columns = endX - startX + 1;
+  const auto columns = static_cast<std::size_t>(cells.Columns);
+  const auto size = columns * static_cast<std::size_t>(endY - startY + 1);
+  cells.Tiles.resize(size);
+  if (withTrees) cells.TreeTypes.resize(size);
+  for (int x = startX + 1; x <= endX + 1; ++x) {
+    std::size_t at = static_cast<std::size_t>(x - startX - 1);
+    for (int y = startY + 1; y <= endY + 1; ++y, at += columns) {
+      const TMapTile& cell = map.Tile(x, y);
+      // The reader keeps TileSet within 0 ... 3, TileIndex and TreeType
+      // within 0 ... 255.
+      cells.Tiles[at] = static_cast<std::uint16_t>(cell.TileSet * 256 + cell.TileIndex);
+      if (withTrees) cells.TreeTypes[at] = static_cast<std::uint8_t>(cell.TreeType);
+    }
+  }
+  return cells;
+}
+
 // The images the rectangle draws, each once, read at once before the
 // painter takes them in the order of its cells.
-void ReadImagesAhead(const TMapData& map, const imaging::TImageList* const (&tileSets)[4],
-                     const imaging::TImageList& trees, int startX, int startY, int endX, int endY,
-                     bool withTrees) {
+void ReadImagesAhead(const TMapData& map, const TRectangleCells& cells,
+                     const imaging::TImageList* const (&tileSets)[4],
+                     const imaging::TImageList& trees) {
   std::vector<imaging::TImageWanted> wanted;
   std::array<bool, 4 * 256> tileSeen{};
-  std::array<bool, 256> treeSeen{};
-  for (int y = startY + 1; y <= endY + 1; ++y) {
-    for (int x = startX + 1; x <= endX + 1; ++x) {
-      const TMapTile& cell = map.Tile(x, y);
-      // The reader keeps TileSet within 0 ... 3 and TileIndex within 0 ... 255.
-      bool& tile = tileSeen[static_cast<std::size_t>(cell.TileSet) * 256 +
-                            static_cast<std::size_t>(cell.TileIndex)];
-      if (!tile) wanted.push_back({tileSets[cell.TileSet], cell.TileIndex});
-      tile = true;
-      if (!withTrees || cell.TreeType == kNoTree) continue;
-      const std::int32_t image =
-          map.TreeOffsets[static_cast<std::size_t>(cell.TreeType)].ImageIndex;
-      if (image < 0 || image >= static_cast<std::int32_t>(treeSeen.size())) continue;
-      bool& tree = treeSeen[static_cast<std::size_t>(image)];
-      if (!tree) wanted.push_back({&trees, image});
-      tree = true;
-    }
+  for (const std::uint16_t key : cells.Tiles) {
+    if (!tileSeen[key]) wanted.push_back({tileSets[key / 256], key % 256});
+    tileSeen[key] = true;
+  }
+  std::array<bool, 256> typeSeen{}, treeSeen{};
+  for (const std::uint8_t type : cells.TreeTypes) {
+    if (type == kNoTree || typeSeen[type]) continue;
+    typeSeen[type] = true;
+    const std::int32_t image = map.TreeOffsets[type].ImageIndex;
+    if (image < 0 || image >= static_cast<std::int32_t>(treeSeen.size())) continue;
+    if (!treeSeen[static_cast<std::size_t>(image)]) wanted.push_back({&trees, image});
+    treeSeen[static_cast<std::size_t>(image)] = true;
   }
   imaging::ReadAhead(wanted);
 }
@@ -51,26 +77,21 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   p.FColumns = endX - startX + 1;
   p.FRows = endY - startY + 1;
 
-  ReadImagesAhead(map, tileSets, trees, startX, startY, endX, endY, withTrees);
+  const TRectangleCells cells = CopyCells(map, startX, startY, endX, endY, withTrees);
+  ReadImagesAhead(map, cells, tileSets, trees);
   // Each tile image once: a rectangle of the largest map names tens of
   // thousands of cells but at most 1024 tiles.
   std::array<const std::uint8_t*, 4 * 256> tiles{};
-  p.FTiles.resize(static_cast<std::size_t>(p.FColumns) * static_cast<std::size_t>(p.FRows));
-  for (int y = startY + 1; y <= endY + 1; ++y) {
-    for (int x = startX + 1; x <= endX + 1; ++x) {
-      const TMapTile& cell = map.Tile(x, y);
-      // The reader keeps TileSet within 0 ... 3 and TileIndex within 0 ... 255.
-      const std::size_t key =
-          static_cast<std::size_t>(cell.TileSet) * 256 + static_cast<std::size_t>(cell.TileIndex);
-      const std::uint8_t*& pixels = tiles[key];
-      if (!pixels) {
-        const imaging::TBitmap& tile = tileSets[cell.TileSet]->Image(cell.TileIndex);
-        if (tile.Width() != kCell || tile.Height() != kCell) return nullptr;
-        pixels = tile.View().Data;
-      }
-      p.FTiles[static_cast<std::size_t>(y - startY - 1) * static_cast<std::size_t>(p.FColumns) +
-               static_cast<std::size_t>(x - startX - 1)] = pixels;
+  p.FTiles.resize(cells.Tiles.size());
+  for (std::size_t i = 0; i < cells.Tiles.size(); ++i) {
+    const std::uint16_t key = cells.Tiles[i];
+    const std::uint8_t*& pixels = tiles[key];
+    if (!pixels) {
+      const imaging::TBitmap& tile = tileSets[key / 256]->Image(key % 256);
+      if (tile.Width() != kCell || tile.Height() != kCell) return nullptr;
+      pixels = tile.View().Data;
     }
+    p.FTiles[i] = pixels;
   }
 
   p.FBandFirst.assign(static_cast<std::size_t>(p.FRows) + 1, 0);
@@ -78,14 +99,15 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   // The trees in the order of the tree pass: rows top to bottom, each left
   // to right; each clipped as the canvas clips a draw.
   const int width = p.Width(), height = p.Height();
-  for (int y = startY + 1; y <= endY + 1; ++y) {
-    for (int x = startX + 1; x <= endX + 1; ++x) {
-      const std::int32_t t = map.Tile(x, y).TreeType;
+  const std::uint8_t* type = cells.TreeTypes.data();
+  for (int row = 0; row < p.FRows; ++row) {
+    for (int column = 0; column < p.FColumns; ++column) {
+      const std::uint8_t t = *type++;
       if (t == kNoTree) continue;
-      const TTreeOffsetData& e = map.TreeOffsets[static_cast<std::size_t>(t)];
+      const TTreeOffsetData& e = map.TreeOffsets[t];
       const TSprite& sprite = p.Sprite(trees, e.ImageIndex);
-      const std::int64_t sx = std::int64_t{x - startX - 1} * kCell + e.OffsetX;
-      const std::int64_t sy = std::int64_t{y - startY - 1} * kCell + e.OffsetY;
+      const std::int64_t sx = std::int64_t{column} * kCell + e.OffsetX;
+      const std::int64_t sy = std::int64_t{row} * kCell + e.OffsetY;
       const std::int64_t x0 = std::max<std::int64_t>(0, -sx), y0 = std::max<std::int64_t>(0, -sy);
       const std::int64_t x1 = std::min<std::int64_t>(sprite.Spans.Width, width - sx);
       const std::int64_t y1 = std::min<std::int64_t>(sprite.View.Height, height - sy);
