@@ -6,9 +6,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/rtl/text.h"
 
@@ -307,10 +310,10 @@ TValues ReadValues(std::string_view line) {
 // character keys with another character, and longer keys, go through a hash
 // map; the direct slot such a key falls on says so.
 //
-// The direct table belongs to the thread, and a table made for a new
-// document takes it over: so a thread reads one document at a time. Each
-// reader holds one key table for the length of one document and reads no
-// other document meanwhile; threads reading at once have tables of their own.
+// A key table holds a direct table for the length of its document, taken
+// from those that earlier documents left and given back at its end: threads
+// reading at once hold tables of their own, and a thread that reads many
+// documents sets one up once.
 class TKeyTable {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -319,7 +322,8 @@ class TKeyTable {
 
   explicit TKeyTable(int cpp) : FCpp(cpp) {
     if (cpp > 2) return;
-    TDirect& direct = Direct();
+    FDirect = TakeDirect();
+    TDirect& direct = *FDirect;
     if (++direct.Stamp == 0) {
       std::fill(direct.Entries.begin(), direct.Entries.end(), 0);
       direct.Stamp = 1;
@@ -327,6 +331,11 @@ class TKeyTable {
     FEntries = direct.Entries.data();
     FStamp = std::uint64_t{direct.Stamp} << 32;
   }
+  ~TKeyTable() {
+    if (FDirect) GiveDirect(std::move(FDirect));
+  }
+  TKeyTable(const TKeyTable&) = delete;
+  TKeyTable& operator=(const TKeyTable&) = delete;
 
   // False when the key is taken already.
   bool Insert(std::string_view keys, std::uint32_t payload) {
@@ -380,15 +389,44 @@ class TKeyTable {
     std::uint32_t Stamp = 0;
   };
   static_assert(kIndexes * kIndexes >= 256);
-  static TDirect& Direct() {
-    thread_local TDirect direct;
-    return direct;
+  // The direct tables no document holds. Not one a thread: a thread-local
+  // table with a destructor makes the C library set up its allocator for
+  // every thread that reads an image, which costs more than reading it.
+  struct TDirectPool {
+    std::mutex Lock;
+    std::vector<std::unique_ptr<TDirect>> Free;
+  };
+  static TDirectPool& Pool() {
+    static TDirectPool pool;
+    return pool;
+  }
+  static std::unique_ptr<TDirect> TakeDirect() {
+    TDirectPool& pool = Pool();
+    {
+      const std::lock_guard lock(pool.Lock);
+      if (!pool.Free.empty()) {
+        std::unique_ptr<TDirect> direct = std::move(pool.Free.back());
+        pool.Free.pop_back();
+        return direct;
+      }
+    }
+    return std::make_unique<TDirect>();
+  }
+  static void GiveDirect(std::unique_ptr<TDirect> direct) noexcept {
+    TDirectPool& pool = Pool();
+    const std::lock_guard lock(pool.Lock);
+    try {
+      pool.Free.push_back(std::move(direct));
+    } catch (...) {
+      // No room to keep it: it goes.
+    }
   }
 
   unsigned Slot(const char* p) const {
     return FCpp == 1 ? static_cast<unsigned char>(p[0]) : Slot2(p);
   }
   int FCpp;
+  std::unique_ptr<TDirect> FDirect;
   std::uint64_t* FEntries = nullptr;
   std::uint64_t FStamp = 0;
   std::unordered_map<std::string_view, std::uint32_t> FLong;
