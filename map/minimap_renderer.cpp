@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/errors/errors.h"
 #include "imaging/canvas.h"
 #include "imaging/formats/picture_file.h"
 #include "map/form_images.h"
@@ -38,6 +39,7 @@ void TMapData::RenderMiniMap() {
     }
     return;
   }
+  if (FillMiniMapDownColumns(palette)) return;
   // Each cell's palette entry written straight into its row: the entry's
   // one pixel, read from the list the first time the entry is used, is what
   // the copy of that image would put there.
@@ -71,6 +73,53 @@ void TMapData::RenderMiniMap() {
       row[2] = entry.Bgr[2];
     }
   }
+}
+
+// The same when every palette entry the map uses reads and has a pixel,
+// which the built-in palette's always do: the grid holds the map column by
+// column, so the picture is filled down its columns, each cell read in
+// turn, where filling it along its rows would reach a new cache line of the
+// grid at every cell. False, having drawn nothing, when an entry used does
+// not read or has no pixel: the loop along the rows then raises or copies
+// as ever, cell by cell in its order.
+bool TMapData::FillMiniMapDownColumns(const imaging::TImageList& palette) {
+  const int width = MapWidth - 1, height = MapHeight - 1;
+  if (width < 1 || height < 1) return true;
+  std::array<bool, 256> used{};
+  for (int x = 1; x <= width; ++x) {
+    for (int y = 1; y <= height; ++y) {
+      const std::int32_t index = Tile(x, y).TileIndex;
+      if (index < 0 || index > 255) return false;
+      used[static_cast<std::size_t>(index)] = true;
+    }
+  }
+  std::array<std::array<std::uint8_t, 3>, 256> bgr{};
+  for (std::size_t index = 0; index < used.size(); ++index) {
+    if (!used[index]) continue;
+    const int i = static_cast<int>(index);
+    if (i >= palette.Count()) return false;
+    const imaging::TBitmap* image;
+    try {
+      image = &palette.Image(i);
+    } catch (const base::Exception&) {
+      return false;
+    }
+    if (image->Width() < 1 || image->Height() < 1) return false;
+    const std::uint8_t* pixel = image->ScanLine(0);
+    bgr[index] = {pixel[0], pixel[1], pixel[2]};
+  }
+  std::uint8_t* const top = MiniMapBitmap->ScanLine(0);
+  const std::ptrdiff_t down = height > 1 ? MiniMapBitmap->ScanLine(1) - top : 0;
+  for (int x = 1; x <= width; ++x) {
+    std::uint8_t* pixel = top + 3 * static_cast<std::ptrdiff_t>(x - 1);
+    for (int y = 1; y <= height; ++y, pixel += down) {
+      const auto& c = bgr[static_cast<std::size_t>(Tile(x, y).TileIndex)];
+      pixel[0] = c[0];
+      pixel[1] = c[1];
+      pixel[2] = c[2];
+    }
+  }
+  return true;
 }
 
 void TMapData::SaveMiniMap(const std::string& path) {

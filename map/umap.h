@@ -11,6 +11,9 @@ namespace base {
 class TJudgedInput;
 class TOutputTarget;
 }  // namespace base
+namespace imaging {
+class TImageList;
+}  // namespace imaging
 
 // Unit umap: the map model of one run.
 namespace umap {
@@ -89,6 +92,7 @@ class TMapData {
  private:
   void CopyMapTile(int x, int y, imaging::TBitmap& source);
   void CopyMiniMapPixel(int x, int y, imaging::TBitmap& source);
+  bool FillMiniMapDownColumns(const imaging::TImageList& palette);
   void TilePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& tile);
   void TreePass(int StartX, int StartY, int EndX, int EndY, imaging::TBitmap& sprite);
   // Makes MapBitmap a picture painted band by band (see region_bands.h)
