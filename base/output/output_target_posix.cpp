@@ -296,16 +296,29 @@ TResult<TFileHandle> TOutputTarget::OpenForWriting() const {
   return opened;
 }
 
+namespace {
+
+// Whether the last close of the file at handle, removed, frees enough
+// pages to be worth a thread of its own: a megabyte or more.
+bool TakesLongToFree(int handle) {
+  constexpr off_t kLongToFree = off_t{1} << 20;
+  struct stat st;
+  return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLongToFree;
+}
+
+}  // namespace
+
 bool TOutputTarget::RemoveEntry() const {
   const int folder = Fd(FNative->Held.Folder);
   if (folder < 0 || FName.empty()) return false;
   // Held open across the removal, whatever is at the name now: the name goes
   // at once, and freeing the old file's pages, which takes about a
   // millisecond for the largest picture, waits for the handle's last close,
-  // made on a thread of its own while the run reads the map and draws.
+  // made on a thread of its own while the run reads the map and draws. A
+  // small file is freed here: starting that thread would cost more.
   TFileHandle entry(::openat(folder, FName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   const bool removed = ::unlinkat(folder, FName.c_str(), 0) == 0;
-  if (removed && entry) CloseInBackground(std::move(entry));
+  if (removed && entry && TakesLongToFree(Fd(entry))) CloseInBackground(std::move(entry));
   return removed;
 }
 
