@@ -118,9 +118,9 @@ void TOutputFile::LinkUnnamed() {
   const int folder = Fd(FTarget.Folder());
   const std::string self = "/proc/self/fd/" + std::to_string(FFile);
   auto link = [&](const std::string& name) {
-    // A privileged process links the descriptor itself, which spares it
-    // looking the descriptor up in /proc; without the privilege the system
-    // answers ENOENT, and the link goes through /proc.
+    // Linking the descriptor itself spares looking it up in /proc. Older
+    // systems let only a privileged process do so and answer others ENOENT:
+    // their link goes through /proc.
     if (::linkat(Fd(FFile), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT) return errno;
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;

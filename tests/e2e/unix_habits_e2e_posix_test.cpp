@@ -147,6 +147,36 @@ TEST_P(EachProgramOnPosix, AMapThatCannotBeOpenedIsNamed) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"m.map"});
 }
 
+// An ordinary user writes its picture into its own folder, new and over an
+// old picture of its own: the unnamed file is linked in under the picture's
+// name by its descriptor where the system lets an ordinary user do so, and
+// through /proc where it does not. Root runs it as nobody.
+TEST_P(EachProgramOnPosix, AnOrdinaryUsersPictureIsLinkedInUnderItsName) {
+  const TProgram& p = *GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  constexpr int kNobody = 65534;
+  TScratchDir dir;
+  NumberedMap(9, 7).WriteTo(dir / "m.map");
+  const std::string want = ReferencePicture(p, dir, "m.map");
+  ::chmod((dir / "m.map").c_str(), 0644);
+  ::chmod(dir.Path().c_str(), 0755);
+  ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+  TStreamsRun run;
+  run.User = kNobody;
+  for (const char* pass : {"new", "over the old one"}) {
+    const auto r = RunWithStreams(p.Path, p.Args("m.map", "out.bmp"), dir.Path(), run);
+    if (r.ExitStatus == 126 || r.ExitStatus == 127)
+      GTEST_SKIP() << "cannot run the program as another user";
+    EXPECT_EQ(r.ExitStatus, 0) << pass << ": " << r.Stderr;
+    EXPECT_EQ(Text(ReadFileBytes(dir / "out.bmp")), want) << pass;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(kNobody)) << pass;
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"m.map", "out.bmp"})) << pass;
+  }
+  ::chown(dir.Path().c_str(), 0, 0);
+}
+
 // A folder that takes no new file, run as an ordinary user: the old picture
 // cannot be deleted, so the new one is written into it in place, but only
 // when it is that user's own, has a single link and may be written by its
