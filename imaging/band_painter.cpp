@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/memory/arena.h"
@@ -134,6 +135,12 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   // Last: leaving early (a write that fails) waits for the job under way
   // before the buffers and the claims go.
   base::TWorkerThread worker;
+  // A painter whose bands may be drawn at once has a second thread paint
+  // beside the worker from the third piece on (it learns of the second
+  // buffer through the caller): a picture dense with sprites takes longer
+  // to draw than to write.
+  std::optional<base::TWorkerThread> helper;
+  if (shared && pieces.size() > 2) helper.emplace();
   TPieceBands& firstPiece = start(0);
   std::future<void> secondBuffer = worker.Post([&] {
     second.reset(take());
@@ -147,18 +154,21 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   // A band the worker could not paint: its error, before any pixel goes out.
   if (firstPiece.Failed()) secondBuffer.get();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    std::future<void> next;
+    std::future<void> next, beside;
     TPieceBands* ahead = nullptr;
     if (i + 1 < pieces.size()) {
       // Runs after the job that takes the second buffer.
       ahead = &start(i + 1);
       next = worker.Post([&painter, ahead] { ahead->PaintClaimed(painter); });
+      if (helper && i >= 1)
+        beside = helper->Post([&painter, ahead] { ahead->PaintClaimed(painter); });
     }
     hand(TRowWindow{buffers[i % 2] + pieces[i].Place, rowSize, pieces[i].Top, pieces[i].Bottom});
     // From here on the second buffer is known on this thread too.
     if (i == 0) secondBuffer.get();
     if (ahead && shared) ahead->PaintClaimed(painter);
     if (next.valid()) next.get();
+    if (beside.valid()) beside.get();
     bands[i].reset();
   }
 }
