@@ -128,10 +128,11 @@ TEST(ImageListData, ReadAheadReadsWhatReadsAndLeavesErrorsToTheirUse) {
   std::vector<std::string> documents(100, kSprite);
   documents[37] = "/* XPM */";
   const std::vector<std::uint8_t> data = WriteImageListData(16, 16, documents);
+  const std::vector<std::uint8_t> tiles =
+      WriteImageListData(16, 16, std::vector<std::string>(30, kTile));
   TImageList list, other;
   ReadImageListData(data, list, imaging::TImageReading::OnFirstUse);
-  ReadImageListData(WriteImageListData(16, 16, std::vector<std::string>(30, kTile)), other,
-                    imaging::TImageReading::OnFirstUse);
+  ReadImageListData(tiles, other, imaging::TImageReading::OnFirstUse);
   std::vector<imaging::TImageWanted> wanted;
   for (int i = 0; i < list.Count(); ++i) wanted.push_back({&list, i});
   for (int i = 0; i < other.Count(); ++i) wanted.push_back({&other, i});
