@@ -135,12 +135,12 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   // Last: leaving early (a write that fails) waits for the job under way
   // before the buffers and the claims go.
   base::TWorkerThread worker;
-  // A painter whose bands may be drawn at once has a second thread paint
-  // beside the worker from the third piece on (it learns of the second
-  // buffer through the caller): a picture dense with sprites takes longer
-  // to draw than to write.
+  // A painter of heavy bands that may be drawn at once has a second thread
+  // paint beside the worker from the third piece on (it learns of the
+  // second buffer through the caller): a picture dense with sprites takes
+  // longer to draw than to write.
   std::optional<base::TWorkerThread> helper;
-  if (shared && pieces.size() > 2) helper.emplace();
+  if (shared && painter.HeavyBands() && pieces.size() > 2) helper.emplace();
   TPieceBands& firstPiece = start(0);
   std::future<void> secondBuffer = worker.Post([&] {
     second.reset(take());

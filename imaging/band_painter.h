@@ -32,6 +32,11 @@ class TBandPainter {
   // different bands: true when each band is drawn from what the painter
   // holds alone, never from the picture's other rows.
   virtual bool BandsApart() const { return false; }
+
+  // Whether a band takes about as long to draw as to write, or longer (many
+  // sprites over the tiles): with BandsApart, a second thread then paints
+  // beside the worker.
+  virtual bool HeavyBands() const { return false; }
 };
 
 // A painter's picture of height rows of rowSize bytes, in file order (bottom

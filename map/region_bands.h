@@ -41,6 +41,8 @@ class TRegionPainter : public imaging::TBandPainter {
   void PaintRows(const imaging::TRowWindow& window) const override;
   // Every band is drawn from the tile table and the filed trees alone.
   bool BandsApart() const override { return true; }
+  // Trees over the tiles make a band slower to draw than to write.
+  bool HeavyBands() const override { return !FDraws.empty(); }
 
  private:
   TRegionPainter() = default;

@@ -40,6 +40,8 @@ class TCountingPainter : public imaging::TBandPainter {
       ++FPaints[static_cast<std::size_t>(band)];
   }
   bool BandsApart() const override { return FApart; }
+  // Shared out to every thread there is, when apart.
+  bool HeavyBands() const override { return FApart; }
 
   static std::uint8_t Byte(int y, std::size_t i) {
     return static_cast<std::uint8_t>(y * 7 + static_cast<int>(i) * 13 + 1);
