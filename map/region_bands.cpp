@@ -99,13 +99,20 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   // The trees in the order of the tree pass: rows top to bottom, each left
   // to right; each clipped as the canvas clips a draw.
   const int width = p.Width(), height = p.Height();
+  p.FDraws.reserve(static_cast<std::size_t>(
+      cells.TreeTypes.size() -
+      static_cast<std::size_t>(std::count(cells.TreeTypes.begin(), cells.TreeTypes.end(),
+                                          static_cast<std::uint8_t>(kNoTree)))));
+  // Each tree type's sprite, looked up where the type first stands.
+  std::array<const TSprite*, 256> sprites{};
   const std::uint8_t* type = cells.TreeTypes.data();
   for (int row = 0; row < p.FRows; ++row) {
     for (int column = 0; column < p.FColumns; ++column) {
       const std::uint8_t t = *type++;
       if (t == kNoTree) continue;
       const TTreeOffsetData& e = map.TreeOffsets[t];
-      const TSprite& sprite = p.Sprite(trees, e.ImageIndex);
+      if (!sprites[t]) sprites[t] = &p.Sprite(trees, e.ImageIndex);
+      const TSprite& sprite = *sprites[t];
       const std::int64_t sx = std::int64_t{column} * kCell + e.OffsetX;
       const std::int64_t sy = std::int64_t{row} * kCell + e.OffsetY;
       const std::int64_t x0 = std::max<std::int64_t>(0, -sx), y0 = std::max<std::int64_t>(0, -sy);
