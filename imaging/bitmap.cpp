@@ -172,6 +172,17 @@ void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
            static_cast<std::size_t>(x)] = transparent ? 1 : 0;
 }
 
+std::uint8_t* TBitmap::WritableMaskLine(int y) {
+  FRuns.reset();
+  if (!FMask) {
+    FMask = std::make_shared<std::vector<std::uint8_t>>(
+        static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
+  } else if (FMask.use_count() > 1) {
+    FMask = std::make_shared<std::vector<std::uint8_t>>(*FMask);
+  }
+  return FMask->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth);
+}
+
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
   if (source.FPainter) RefuseRecorded();

@@ -112,6 +112,9 @@ class TBitmap {
   bool PixelTransparent(int x, int y) const;
   // Marks pixel (x, y) transparent or opaque, creating the mask on first use.
   void SetPixelTransparent(int x, int y, bool transparent);
+  // Row y of the mask, to be written (1 marks a pixel transparent), the mask
+  // created all opaque on first use: for readers that mark many pixels.
+  std::uint8_t* WritableMaskLine(int y);
   void ClearMask() {
     FMask.reset();
     FRuns.reset();

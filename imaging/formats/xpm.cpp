@@ -566,6 +566,8 @@ struct TBitmapSink {
     std::uint8_t* Line;
     int Last;  // the row's last column
     int Y;
+    // The row of the mask, once a pixel of the row is transparent.
+    mutable std::uint8_t* Mask = nullptr;
     void Pixel(int x, std::uint32_t c) const {
       std::uint8_t* p = Line + 3 * static_cast<std::size_t>(x);
       if constexpr (std::endian::native == std::endian::little) {
@@ -581,8 +583,10 @@ struct TBitmapSink {
         p[1] = static_cast<std::uint8_t>(c >> 8);
         p[2] = static_cast<std::uint8_t>(c >> 16);
       }
-      if (c & kTransparentBit) [[unlikely]]
-        Bitmap->SetPixelTransparent(x, Y, true);
+      if (c & kTransparentBit) [[unlikely]] {
+        if (!Mask) Mask = Bitmap->WritableMaskLine(Y);
+        Mask[x] = 1;
+      }
     }
   };
   TRow Row(int y) const { return {&Bitmap, Bitmap.ScanLine(y), Width - 1, y}; }
