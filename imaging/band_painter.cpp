@@ -17,9 +17,6 @@
 namespace imaging {
 namespace {
 
-// The smallest page of the systems the programs run on.
-constexpr std::size_t kPageBytes = 4096;
-
 struct TPiece {
   int Top, Bottom;
   // How far into its buffer, which starts on a page, the piece lies: see
@@ -111,7 +108,9 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   // Not zeroed: the painter draws every byte. In an arena of its own, which
   // gives its memory back once the picture is out.
   base::TArena memory;
-  const auto take = [&] { return static_cast<std::uint8_t*>(memory.Allocate(most, kPageBytes)); };
+  const auto take = [&] {
+    return static_cast<std::uint8_t*>(memory.Allocate(most, kFilePageBytes));
+  };
   const base::TArenaPtr<std::uint8_t[]> first(take());
   if (pieces.size() == 1) {
     const TRowWindow whole{first.get() + pieces[0].Place, rowSize, pieces[0].Top, pieces[0].Bottom};
@@ -145,7 +144,7 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   std::future<void> secondBuffer = worker.Post([&] {
     second.reset(take());
     // A byte of every page, so that none of them faults while it is painted.
-    for (std::size_t at = 0; at < most; at += kPageBytes) second[at] = 0;
+    for (std::size_t at = 0; at < most; at += kFilePageBytes) second[at] = 0;
     buffers[1] = second.get();
     if (shared) firstPiece.PaintClaimed(painter);
   });

@@ -161,15 +161,9 @@ bool TBitmap::PixelTransparent(int x, int y) const {
 
 void TBitmap::SetPixelTransparent(int x, int y, bool transparent) {
   FRuns.reset();
-  if (!FMask) {
-    if (!transparent) return;
-    FMask = std::make_shared<std::vector<std::uint8_t>>(
-        static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
-  } else if (FMask.use_count() > 1) {
-    FMask = std::make_shared<std::vector<std::uint8_t>>(*FMask);
-  }
-  (*FMask)[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) +
-           static_cast<std::size_t>(x)] = transparent ? 1 : 0;
+  // Without a mask every pixel is opaque already.
+  if (!FMask && !transparent) return;
+  WritableMaskLine(y)[x] = transparent ? 1 : 0;
 }
 
 std::uint8_t* TBitmap::WritableMaskLine(int y) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/memory/arena.h"
 #include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
 #include "imaging/file_place.h"
@@ -144,13 +145,10 @@ class TScaledBands::TPass {
   // is first filled.
   void PlaceBand() {
     TBuffer& b = FBuffers[FCurrent];
-    if (b.Memory.empty()) {
-      b.Memory.resize(FBandBytes + 2 * kFilePageBytes);
-      b.Start =
-          b.Memory.data() +
-          FilePlace(kFilePageBytes - FilePlace(reinterpret_cast<std::uintptr_t>(b.Memory.data())));
-    }
-    FBand = b.Start + (FFromTop ? 0 : FilePlace(FOffset));
+    if (!b.Memory)
+      b.Memory.reset(static_cast<std::uint8_t*>(
+          FMemory.Allocate(FBandBytes + kFilePageBytes, kFilePageBytes)));
+    FBand = b.Memory.get() + (FFromTop ? 0 : FilePlace(FOffset));
   }
 
   // Larger: the output rows that show source row j are those y with
@@ -330,10 +328,11 @@ class TScaledBands::TPass {
   int FCount = 0;
   std::size_t FBandBytes;
   // The output band, FBandBytes from FBand, which lies up to a page past
-  // the Start of its buffer, the first page boundary of its Memory.
+  // the start of its buffer's Memory, on a page boundary. Not zeroed: every
+  // byte of a row, padding included, is written before it goes out.
+  base::TArena FMemory;
   struct TBuffer {
-    std::vector<std::uint8_t> Memory;
-    std::uint8_t* Start = nullptr;
+    base::TArenaPtr<std::uint8_t[]> Memory;
     std::future<void> Handed;  // its band on the writer, until written
   };
   TBuffer FBuffers[2];

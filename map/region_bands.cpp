@@ -52,12 +52,13 @@ void ReadImagesAhead(const TMapData& map, const TRectangleCells& cells,
     if (!tileSeen[key]) wanted.push_back({tileSets[key / 256], key % 256});
     tileSeen[key] = true;
   }
-  std::array<bool, 256> typeSeen{}, treeSeen{};
+  std::array<bool, 256> typeSeen{};
+  std::vector<bool> treeSeen(static_cast<std::size_t>(trees.Count()));
   for (const std::uint8_t type : cells.TreeTypes) {
     if (type == kNoTree || typeSeen[type]) continue;
     typeSeen[type] = true;
     const std::int32_t image = map.TreeOffsets[type].ImageIndex;
-    if (image < 0 || image >= static_cast<std::int32_t>(treeSeen.size())) continue;
+    if (image < 0 || image >= trees.Count()) continue;
     if (!treeSeen[static_cast<std::size_t>(image)]) wanted.push_back({&trees, image});
     treeSeen[static_cast<std::size_t>(image)] = true;
   }
