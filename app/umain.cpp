@@ -6,6 +6,7 @@
 #include "assets/form_stream.h"
 #include "base/process/standard_descriptors.h"
 #include "base/rtl/resources.h"
+#include "imaging/formats/decoded_images.h"
 #include "imaging/formats/image_list_data.h"
 #include "imaging/image_list.h"
 #include "widgets/application.h"
@@ -22,6 +23,7 @@ TRun gRun = nullptr;
   // Where each stored image lies, so that the form's image lists take their
   // documents without walking every record of the stream.
   imaging::RegisterStoredImageIndex(EmbeddedFormStream(), EmbeddedFormIndex());
+  imaging::RegisterDecodedImages(EmbeddedFormStream(), EmbeddedDecodedImages());
   return true;
 }();
 

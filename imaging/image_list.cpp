@@ -8,6 +8,7 @@
 #include "base/errors/errors.h"
 #include "base/process/processor_count.h"
 #include "base/process/worker_thread.h"
+#include "imaging/formats/decoded_images.h"
 #include "imaging/formats/xpm.h"
 
 namespace imaging {
@@ -15,7 +16,7 @@ namespace imaging {
 std::unique_ptr<TBitmap> ReadStoredImage(std::string_view document, int index) {
   auto image = std::make_unique<TBitmap>();
   try {
-    LoadXpm(document, *image);
+    if (!ReadDecodedImage(document, *image)) LoadXpm(document, *image);
   } catch (const EXpmError& e) {
     throw base::EReadError("Invalid image list data: image " + std::to_string(index) + ": " +
                            e.what());
@@ -56,14 +57,24 @@ constexpr int kMostReadingThreads = 4;
 
 }  // namespace
 
-void ReadAhead(const std::vector<TImageWanted>& wanted) {
+bool TImageList::NeedsReading(int index) const {
+  if (index < 0 || index >= Count()) return false;
+  const TEntry& entry = FImages[static_cast<std::size_t>(index)];
+  return !entry.Ready.load(std::memory_order_acquire) && !HasDecodedImage(entry.Document);
+}
+
+void ReadAhead(const std::vector<TImageWanted>& all) {
+  // An image decoded at build time is copied in less time than a thread
+  // takes to start.
+  std::vector<TImageWanted> wanted;
+  for (const TImageWanted& w : all)
+    if (w.List->NeedsReading(w.Index)) wanted.push_back(w);
   if (wanted.size() < kImagesForThreads) return;
   std::atomic<std::size_t> next = 0;
   const auto readSome = [&] {
     for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < wanted.size();
          i = next.fetch_add(1, std::memory_order_relaxed)) {
       const TImageWanted& w = wanted[i];
-      if (w.Index < 0 || w.Index >= w.List->Count()) continue;
       try {
         w.List->Image(w.Index);
       } catch (const base::Exception&) {

@@ -32,6 +32,9 @@ class TImageList : public base::TComponent {
   // A stored image that does not read raises EReadError, at each use.
   void GetBitmap(int index, TBitmap& image) const;
   const TBitmap& Image(int index) const;
+  // True while image index is a stored document still to be read, one that
+  // the table of images decoded at build time (decoded_images.h) lacks.
+  bool NeedsReading(int index) const;
 
   // Appends image, turned into pixels if it was recorded (see bitmap.h).
   void Add(std::unique_ptr<TBitmap> image);
@@ -70,11 +73,14 @@ struct TImageWanted {
 // few threads at once: a picture that draws from hundreds of stored images
 // then waits for the slowest thread rather than for each image in turn.
 // Only a reading ahead: an image that does not read is left unread, to
-// raise at its use as ever, and so are images outside their list.
+// raise at its use as ever, and so are images outside their list. Images
+// of the table decoded at build time are left to their use: copying one
+// costs less than handing it to a thread.
 void ReadAhead(const std::vector<TImageWanted>& wanted);
 
-// Reads image index of a list from its XPM document. Raises EReadError,
-// naming the image, when the document does not read.
+// Reads image index of a list from its XPM document, or copies it from the
+// table of images decoded at build time. Raises EReadError, naming the
+// image, when the document does not read.
 std::unique_ptr<TBitmap> ReadStoredImage(std::string_view document, int index);
 
 }  // namespace imaging

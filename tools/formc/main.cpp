@@ -1,10 +1,12 @@
 // formc: compiles a form description and the images it names into a form
 // stream.
 //
-//   formc <description> <output> [<index>]
+//   formc <description> <output> [<index> [<decoded>]]
 //
 // With <index>, also writes the index of the stream's image-list blocks
-// (see image_list_data.h), which the programs embed beside the stream.
+// (see image_list_data.h), which the programs embed beside the stream; with
+// <decoded>, the table of its images as the reader decodes them (see
+// decoded_images.h), embedded beside both.
 //
 // Image folders are taken relative to the description's folder. Every image
 // document is read with the programs' own reader first, so a malformed one
@@ -19,6 +21,7 @@
 #include "build_error.h"
 #include "description.h"
 #include "images.h"
+#include "imaging/formats/decoded_images.h"
 #include "imaging/formats/image_list_data.h"
 #include "palette.h"
 #include "read_file.h"
@@ -116,13 +119,14 @@ void CollectBlocks(const base::TStreamComponent& c,
 }
 
 int Run(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::cerr << "usage: formc <description> <output> [<index>]\n";
+  if (argc < 3 || argc > 5) {
+    std::cerr << "usage: formc <description> <output> [<index> [<decoded>]]\n";
     return 2;
   }
   const fs::path description = argv[1];
   const fs::path output = argv[2];
-  const fs::path index = argc == 4 ? fs::path(argv[3]) : fs::path();
+  const fs::path index = argc >= 4 ? fs::path(argv[3]) : fs::path();
+  const fs::path decoded = argc == 5 ? fs::path(argv[4]) : fs::path();
   try {
     const TDescriptionComponent root =
         ParseDescription(ReadFile(description), description.string());
@@ -133,13 +137,17 @@ int Run(int argc, char** argv) {
       // offsets are those of the bytes they embed.
       std::vector<std::span<const std::uint8_t>> blocks;
       CollectBlocks(base::ReadComponentStream(stream), blocks);
-      WriteAtomically(index, imaging::WriteStoredImageIndex(stream, blocks));
+      const std::vector<std::uint8_t> indexBytes = imaging::WriteStoredImageIndex(stream, blocks);
+      if (!decoded.empty())
+        WriteAtomically(decoded, imaging::WriteDecodedImages(stream, indexBytes));
+      WriteAtomically(index, indexBytes);
     }
     WriteAtomically(output, stream);
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(output, ignored);
     if (!index.empty()) fs::remove(index, ignored);
+    if (!decoded.empty()) fs::remove(decoded, ignored);
     std::cerr << "formc: error: " << e.what() << "\n";
     return 1;
   }

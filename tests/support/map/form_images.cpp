@@ -5,6 +5,7 @@
 
 #include "assets/form_stream.h"
 #include "base/rtl/resources.h"
+#include "imaging/formats/decoded_images.h"
 #include "imaging/formats/image_list_data.h"
 #include "map/form_images.h"
 
@@ -19,6 +20,7 @@ TKelvaneImages::TKelvaneImages() : TForm("TfrmKelvane") {
   base::RegisterResource("TfrmKelvane", "FORMDATA", EmbeddedFormStream());
   // As the program does: the lists take their documents from the index.
   imaging::RegisterStoredImageIndex(EmbeddedFormStream(), EmbeddedFormIndex());
+  imaging::RegisterDecodedImages(EmbeddedFormStream(), EmbeddedDecodedImages());
   for (int set = 0; set < 4; ++set) BindComponent("ilTiles" + std::to_string(set), TileSets[set]);
   BindComponent("ilTrees", ilTrees);
   BindComponent("ilMiniMapTiles", ilMiniMapTiles);

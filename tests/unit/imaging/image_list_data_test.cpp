@@ -1,5 +1,6 @@
 // The stored image-list data: its layout, reading it on first use (from
-// several threads at once), malformed data, the palette and Kelvane's lists.
+// several threads at once), malformed data, the palette and Kelvane's lists,
+// the index of a stream's lists and the table of its images decoded.
 #include "imaging/formats/image_list_data.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "assets/form_stream.h"
 #include "base/errors/errors.h"
 #include "base/rtl/component_stream.h"
+#include "imaging/formats/decoded_images.h"
 #include "imaging/formats/xpm.h"
 
 namespace {
@@ -533,5 +535,103 @@ TEST(StoredImageIndex, TheEmbeddedIndexDescribesTheEmbeddedStream) {
     imaging::TBitmap last;
     imaging::LoadXpm(StoredDocument(data, static_cast<int>(count) - 1), last);
     ExpectSameImage(indexed.Image(static_cast<int>(count) - 1), last, name);
+  }
+}
+
+namespace {
+
+// The registered table of decoded images, put back to none after the test.
+class TDecodedGuard {
+ public:
+  TDecodedGuard(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> table) {
+    imaging::RegisterDecodedImages(stream, table);
+  }
+  ~TDecodedGuard() { imaging::RegisterDecodedImages({}, {}); }
+  TDecodedGuard(const TDecodedGuard&) = delete;
+  TDecodedGuard& operator=(const TDecodedGuard&) = delete;
+};
+
+// What reading the document gives, mask included.
+void ExpectDecodedAsRead(const imaging::TBitmap& image, std::string_view document,
+                         const std::string& what) {
+  imaging::TBitmap read;
+  imaging::LoadXpm(document, read);
+  ExpectSameImage(image, read, what);
+  EXPECT_EQ(image.HasMask(), read.HasMask()) << what;
+  EXPECT_EQ(image.Pristine(), read.Pristine()) << what;
+}
+
+}  // namespace
+
+// The table gives each image that reads as reading it gives, and is what
+// the list then takes: a pixel changed in the table shows. A document that
+// does not read has no entry and raises at each use; an entry that does not
+// fit its document, or runs past the table, is passed over for the document.
+TEST(DecodedImages, GiveWhatReadingGivesAndLeaveTheRestToTheirDocuments) {
+  const std::string masked =
+      "/* XPM */\nstatic char *graphic[] = {\n\"3 2 2 1\",\n\"  c None\",\n\". c "
+      "#0A0B0C\",\n\". .\",\n\" ..\"};\n";
+  const std::vector<std::uint8_t> block =
+      WriteImageListData(16, 16, {kTile, kSprite, "/* XPM */ not an image", masked});
+  std::vector<std::uint8_t> stream = {5, 6};
+  stream.insert(stream.end(), block.begin(), block.end());
+  const std::span<const std::uint8_t> blockSpan = std::span(stream).subspan(2, block.size());
+  const std::vector<std::uint8_t> index = imaging::WriteStoredImageIndex(stream, {blockSpan});
+  const std::vector<std::uint8_t> table = imaging::WriteDecodedImages(stream, index);
+  ASSERT_EQ(U32At(table, 2), 3u);
+  const TIndexGuard indexGuard(stream, index);
+  const std::string_view documents[] = {StoredDocument(blockSpan, 0), StoredDocument(blockSpan, 1),
+                                        StoredDocument(blockSpan, 2), StoredDocument(blockSpan, 3)};
+
+  std::vector<std::uint8_t> changed = table;  // the blue of the tile's first pixel
+  changed[6 + 3 * 12 + 12] ^= 0xFF;
+  std::vector<std::uint8_t> misfit = table;  // the tile's document one byte longer
+  misfit[6 + 4] += 1;
+  std::vector<std::uint8_t> cut = table;  // the last image's mask gone
+  cut.resize(cut.size() - 1);
+  const struct {
+    const char* Name;
+    const std::vector<std::uint8_t>* Table;
+    bool Decoded[4];
+  } cases[] = {{"its own table", &table, {true, true, false, true}},
+               {"a pixel changed", &changed, {true, true, false, true}},
+               {"an entry that does not fit", &misfit, {false, true, false, true}},
+               {"a table cut short", &cut, {true, true, false, false}}};
+  for (const auto& c : cases) {
+    const TDecodedGuard guard(stream, *c.Table);
+    TImageList list;
+    ReadImageListData(blockSpan, list, imaging::TImageReading::OnFirstUse);
+    ASSERT_EQ(list.Count(), 4) << c.Name;
+    for (int i = 0; i < 4; ++i) {
+      const std::string what = std::string(c.Name) + ", image " + std::to_string(i);
+      EXPECT_EQ(imaging::HasDecodedImage(documents[i]), c.Decoded[i]) << what;
+      EXPECT_EQ(list.NeedsReading(i), !c.Decoded[i]) << what;
+      if (i == 2) {
+        EXPECT_THROW(list.Image(i), EReadError) << what;
+        EXPECT_THROW(list.Image(i), EReadError) << what;
+      } else if (c.Table == &changed && i == 0) {
+        EXPECT_EQ(list.Image(i).Pixel(0, 0), imaging::RGBToColor(0x11, 0x22, 0x33 ^ 0xFF)) << what;
+      } else {
+        ExpectDecodedAsRead(list.Image(i), documents[i], what);
+      }
+    }
+  }
+}
+
+// The table built beside the program's own stream holds every image of it,
+// each as reading its document gives.
+TEST(DecodedImages, TheEmbeddedTableHoldsEveryEmbeddedImage) {
+  const TDecodedGuard guard(EmbeddedFormStream(), EmbeddedDecodedImages());
+  for (const char* name :
+       {"ilTiles0", "ilTiles1", "ilTiles2", "ilTiles3", "ilMiniMapTiles", "ilTrees"}) {
+    const std::span<const std::uint8_t> data = EmbeddedListData(name);
+    const auto count = static_cast<int>(U32At(data, 2));
+    ASSERT_GT(count, 0) << name;
+    for (int i = 0; i < count; ++i) {
+      const std::string what = std::string(name) + " image " + std::to_string(i);
+      imaging::TBitmap decoded;
+      ASSERT_TRUE(imaging::ReadDecodedImage(StoredDocument(data, i), decoded)) << what;
+      ExpectDecodedAsRead(decoded, StoredDocument(data, i), what);
+    }
   }
 }
