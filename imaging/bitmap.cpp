@@ -60,7 +60,7 @@ void TBitmap::Reallocate(int width, int height) {
   } else {
     FDrawing = nullptr;
     FPainter.reset();
-    if (FPixels && FPixels.use_count() == 1 && size <= FPixels->Size()) {
+    if (FPixels && FPixels.use_count() == 1 && !FPixels->Borrowed() && size <= FPixels->Size()) {
       // Reused block: the padding bytes must be zero again.
       if (size > 0) std::memset(FPixels->Data(), 0, size);
     } else {
@@ -73,6 +73,15 @@ void TBitmap::Reallocate(int width, int height) {
   FHeight = height;
   FRowSize = rowSize;
   ClearMask();
+}
+
+void TBitmap::SetConstantPixels(int width, int height, const std::uint8_t* pixels) {
+  SetSize(0, 0);
+  FWidth = width > 0 ? width : 0;
+  FHeight = height > 0 ? height : 0;
+  FRowSize = (static_cast<std::size_t>(FWidth) * 3 + 3) & ~std::size_t{3};
+  if (PixelDataSize() > 0) FPixels = std::make_shared<TPixelBlock>(pixels, PixelDataSize());
+  FPristine = false;
 }
 
 bool PictureRecorded(int width, int height) {

@@ -67,6 +67,10 @@ class TBitmap {
   void SetWidth(int width);
   void SetHeight(int height);
   void SetSize(int width, int height);
+  // Sizes the picture over pixels held elsewhere, laid out as the block
+  // would hold them and living as long as the program (the images decoded
+  // at build time): nothing is copied until the picture is written to.
+  void SetConstantPixels(int width, int height, const std::uint8_t* pixels);
 
   // One canvas per bitmap, created on first request.
   TCanvas& Canvas();
@@ -157,7 +161,7 @@ class TBitmap {
   }
   std::uint8_t* WritableData() {
     if (FPainter) RefuseRecorded();
-    if (FPixels.use_count() > 1) Unshare();
+    if (FPixels && (FPixels.use_count() > 1 || FPixels->Borrowed())) Unshare();
     FPristine = false;
     return FPixels ? FPixels->Data() : nullptr;
   }

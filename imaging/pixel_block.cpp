@@ -27,6 +27,9 @@ TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
   FData = FAllocated.get();
 }
 
+TPixelBlock::TPixelBlock(const std::uint8_t* constant, std::size_t size)
+    : FData(const_cast<std::uint8_t*>(constant)), FSize(size), FBorrowed(true) {}
+
 TPixelBlock::~TPixelBlock() {
   Release();
 }
@@ -34,7 +37,8 @@ TPixelBlock::~TPixelBlock() {
 TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)),
       FSize(std::exchange(other.FSize, 0)),
-      FAllocated(std::move(other.FAllocated)) {}
+      FAllocated(std::move(other.FAllocated)),
+      FBorrowed(std::exchange(other.FBorrowed, false)) {}
 
 TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
   if (this != &other) {
@@ -42,15 +46,17 @@ TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
     FData = std::exchange(other.FData, nullptr);
     FSize = std::exchange(other.FSize, 0);
     FAllocated = std::move(other.FAllocated);
+    FBorrowed = std::exchange(other.FBorrowed, false);
   }
   return *this;
 }
 
 void TPixelBlock::Release() noexcept {
-  if (FData && !FAllocated) base::GiveBackSpan(FData, FSize);
+  if (FData && !FAllocated && !FBorrowed) base::GiveBackSpan(FData, FSize);
   FAllocated.reset();
   FData = nullptr;
   FSize = 0;
+  FBorrowed = false;
 }
 
 }  // namespace imaging

@@ -16,6 +16,10 @@ class TPixelBlock {
  public:
   TPixelBlock() = default;
   explicit TPixelBlock(std::size_t size);
+  // A block over size bytes of constant data that outlives it, such as the
+  // images decoded at build time: it is read only, and a bitmap copies it
+  // before the first write (see TBitmap::WritableData).
+  TPixelBlock(const std::uint8_t* constant, std::size_t size);
   ~TPixelBlock();
   TPixelBlock(TPixelBlock&& other) noexcept;
   TPixelBlock& operator=(TPixelBlock&& other) noexcept;
@@ -24,6 +28,7 @@ class TPixelBlock {
 
   std::uint8_t* Data() const { return FData; }
   std::size_t Size() const { return FSize; }
+  bool Borrowed() const { return FBorrowed; }
 
  private:
   void Release() noexcept;
@@ -31,6 +36,7 @@ class TPixelBlock {
   std::uint8_t* FData = nullptr;
   std::size_t FSize = 0;
   std::unique_ptr<std::uint8_t[]> FAllocated;  // a small block; else FData is mapped
+  bool FBorrowed = false;                      // FData is constant and not this block's
 };
 
 }  // namespace imaging

@@ -133,7 +133,8 @@ std::vector<std::uint8_t> WriteDecodedImages(std::span<const std::uint8_t> strea
     base::AppendLE(table, image, 4);
     image += place.Image.size();
   }
-  for (const TPlace& place : places) table.insert(table.end(), place.Image.begin(), place.Image.end());
+  for (const TPlace& place : places)
+    table.insert(table.end(), place.Image.begin(), place.Image.end());
   return table;
 }
 
@@ -154,11 +155,8 @@ bool ReadDecodedImage(std::string_view document, TBitmap& into) {
   TDecoded found;
   if (!FindDecoded(document, found)) return false;
   const int width = static_cast<int>(found.Width), height = static_cast<int>(found.Height);
-  into.SetSize(width, height);
-  into.Materialise();
-  into.ClearMask();
-  // Row 0 of the block is the bottom row, as the table holds them.
-  std::memcpy(into.ScanLine(height - 1), found.Pixels, RowBytes(found.Width) * found.Height);
+  // The table holds the pixels as the bitmap would: they stay where they are.
+  into.SetConstantPixels(width, height, found.Pixels);
   if (found.Mask)
     for (int y = 0; y < height; ++y)
       std::memcpy(into.WritableMaskLine(y), found.Mask + std::size_t{found.Width} * y, found.Width);

@@ -618,6 +618,33 @@ TEST(DecodedImages, GiveWhatReadingGivesAndLeaveTheRestToTheirDocuments) {
   }
 }
 
+// An image from the table keeps its pixels there until it is written to:
+// writing to it, or to a copy of it out of a list, leaves the table as it was.
+TEST(DecodedImages, AreCopiedOutOfTheTableBeforeTheyAreWritten) {
+  const std::vector<std::uint8_t> block = WriteImageListData(16, 16, {kTile, kSprite});
+  const std::span<const std::uint8_t> blockSpan(block);
+  const std::vector<std::uint8_t> index = imaging::WriteStoredImageIndex(block, {blockSpan});
+  const std::vector<std::uint8_t> table = imaging::WriteDecodedImages(block, index);
+  const std::vector<std::uint8_t> before = table;
+  const TIndexGuard indexGuard(block, index);
+  const TDecodedGuard guard(block, table);
+  TImageList list;
+  ReadImageListData(blockSpan, list, imaging::TImageReading::OnFirstUse);
+  ASSERT_FALSE(list.NeedsReading(0));
+  imaging::TBitmap copy;
+  list.GetBitmap(0, copy);
+  copy.SetPixel(0, 0, imaging::RGBToColor(1, 2, 3));
+  imaging::TBitmap own;
+  ASSERT_TRUE(imaging::ReadDecodedImage(StoredDocument(blockSpan, 1), own));
+  own.SetPixel(0, 1, imaging::RGBToColor(4, 5, 6));
+  EXPECT_EQ(table, before);
+  EXPECT_EQ(copy.Pixel(0, 0), imaging::RGBToColor(1, 2, 3));
+  EXPECT_EQ(own.Pixel(0, 1), imaging::RGBToColor(4, 5, 6));
+  own.SetSize(2, 2);
+  EXPECT_EQ(table, before);
+  ExpectDecodedAsRead(list.Image(0), kTile, "the list's tile");
+}
+
 // The table built beside the program's own stream holds every image of it,
 // each as reading its document gives.
 TEST(DecodedImages, TheEmbeddedTableHoldsEveryEmbeddedImage) {
