@@ -14,8 +14,7 @@ namespace imaging {
 namespace {
 
 constexpr std::size_t kHeader = 6;
-constexpr std::size_t kEntry = 12;
-constexpr std::size_t kImageHeader = 12;
+constexpr std::size_t kEntry = 24;
 constexpr std::uint32_t kHasMask = 1;
 // Larger images are left to their documents: none of the built-in ones
 // comes near, and the sizes below then cannot overflow.
@@ -56,15 +55,14 @@ bool FindDecoded(std::string_view document, TDecoded& found) {
   const std::uint8_t* const entry = first + low * kEntry;
   if (base::GetLE32(entry) != offset || base::GetLE32(entry + 4) != document.size()) return false;
   const std::size_t image = base::GetLE32(entry + 8);
-  if (image > gTable.size() || gTable.size() - image < kImageHeader) return false;
-  const std::uint8_t* const p = gTable.data() + image;
-  const std::uint32_t width = base::GetLE32(p), height = base::GetLE32(p + 4);
-  const std::uint32_t flags = base::GetLE32(p + 8);
+  const std::uint32_t width = base::GetLE32(entry + 12), height = base::GetLE32(entry + 16);
+  const std::uint32_t flags = base::GetLE32(entry + 20);
   if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return false;
   const std::size_t pixels = RowBytes(width) * height;
   const std::size_t mask = flags & kHasMask ? std::size_t{width} * height : 0;
-  if (gTable.size() - image - kImageHeader < pixels + mask) return false;
-  found = {width, height, p + kImageHeader, mask ? p + kImageHeader + pixels : nullptr};
+  if (image > gTable.size() || gTable.size() - image < pixels + mask) return false;
+  const std::uint8_t* const p = gTable.data() + image;
+  found = {width, height, p, mask ? p + pixels : nullptr};
   return true;
 }
 
@@ -75,7 +73,7 @@ std::vector<std::uint8_t> WriteDecodedImages(std::span<const std::uint8_t> strea
   if (index.size() < kHeader || index[0] != 'i' || index[1] != 'x')
     throw std::invalid_argument("not an index of stored images");
   struct TPlace {
-    std::uint32_t Offset, Length;
+    std::uint32_t Offset, Length, Width, Height, Flags;
     std::vector<std::uint8_t> Image;
   };
   std::vector<TPlace> places;
@@ -112,10 +110,10 @@ std::vector<std::uint8_t> WriteDecodedImages(std::span<const std::uint8_t> strea
       TPlace& place = places.emplace_back();
       place.Offset = static_cast<std::uint32_t>(block + at);
       place.Length = length;
+      place.Width = width;
+      place.Height = height;
+      place.Flags = bitmap.HasMask() ? kHasMask : 0;
       std::vector<std::uint8_t>& out = place.Image;
-      base::AppendLE(out, width, 4);
-      base::AppendLE(out, height, 4);
-      base::AppendLE(out, bitmap.HasMask() ? kHasMask : 0, 4);
       out.insert(out.end(), bitmap.PixelData(), bitmap.PixelData() + bitmap.PixelDataSize());
       if (bitmap.HasMask())
         for (int y = 0; y < bitmap.Height(); ++y)
@@ -131,6 +129,9 @@ std::vector<std::uint8_t> WriteDecodedImages(std::span<const std::uint8_t> strea
     base::AppendLE(table, place.Offset, 4);
     base::AppendLE(table, place.Length, 4);
     base::AppendLE(table, image, 4);
+    base::AppendLE(table, place.Width, 4);
+    base::AppendLE(table, place.Height, 4);
+    base::AppendLE(table, place.Flags, 4);
     image += place.Image.size();
   }
   for (const TPlace& place : places)

@@ -15,10 +15,13 @@ class TBitmap;
 // which costs a hundred times as much. Little-endian:
 //   "dx", u32 entry count D, then D directory entries sorted by their first
 //   field: u32 the document's offset in the stream, u32 its length, u32 the
-//   offset of its image in this table;
-//   each image: u32 width, u32 height, u32 flags (1: a mask follows), the
-//   pixels as the bitmap holds them (rows bottom-up, each padded to 4
-//   bytes), then the mask if any, one byte per pixel, rows from the top.
+//   offset of its image in this table, u32 width, u32 height, u32 flags
+//   (1: the image has a mask);
+//   each image: the pixels as the bitmap holds them (rows bottom-up, each
+//   padded to 4 bytes), then the mask if any, one byte per pixel, rows from
+//   the top.
+// The directory says all that a lookup needs, so that finding an image
+// touches none of the images' own pages: those are read when drawn.
 // A document that does not read has no entry: it raises at its use as ever.
 std::vector<std::uint8_t> WriteDecodedImages(std::span<const std::uint8_t> stream,
                                              std::span<const std::uint8_t> index);

@@ -584,7 +584,7 @@ TEST(DecodedImages, GiveWhatReadingGivesAndLeaveTheRestToTheirDocuments) {
                                         StoredDocument(blockSpan, 2), StoredDocument(blockSpan, 3)};
 
   std::vector<std::uint8_t> changed = table;  // the blue of the tile's first pixel
-  changed[6 + 3 * 12 + 12] ^= 0xFF;
+  changed[6 + 3 * 24] ^= 0xFF;
   std::vector<std::uint8_t> misfit = table;  // the tile's document one byte longer
   misfit[6 + 4] += 1;
   std::vector<std::uint8_t> cut = table;  // the last image's mask gone
