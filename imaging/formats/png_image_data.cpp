@@ -61,7 +61,9 @@ struct TPngImageData::TPiece {
   bool First = false;
   bool Last = false;
   // The chunk: length (filled in when written), type, data; crc to follow.
-  // It grows to what the piece compresses to.
+  // It grows to what the piece compresses to. A buffer taken for it when
+  // compressing starts and given back once written: a piece waiting to be
+  // compressed, or being filled, holds none.
   std::vector<std::uint8_t> Chunk;
   std::uint32_t Adler = 1;     // of the piece's own bytes, summed as they are added
   std::uint32_t CrcState = 0;  // of type and data so far
@@ -128,6 +130,13 @@ void TPngImageData::Finish() {
 }
 
 void TPngImageData::Compress(TPiece& piece, compress::TDeflater& deflater) {
+  {
+    const std::lock_guard<std::mutex> lock(FSpareLock);
+    if (!FSpareChunks.empty()) {
+      piece.Chunk = std::move(FSpareChunks.back());
+      FSpareChunks.pop_back();
+    }
+  }
   std::vector<std::uint8_t>& chunk = piece.Chunk;
   chunk.assign({0, 0, 0, 0, 'I', 'D', 'A', 'T'});
   if (piece.First) {
@@ -167,7 +176,12 @@ int TPngImageData::PostTo() {
       FThreads = static_cast<int>(FWorkers.size()) + 1;  // the same bytes, later
     }
   }
-  if (FWorkers.empty() || total > static_cast<int>(FWorkers.size())) return -1;
+  // On a few threads this one takes a piece when every thread of the pool
+  // has one waiting. On more, it only draws: a piece it compressed would
+  // hold up the drawing that keeps the pool busy, and the pool then waits
+  // for it more than the waiting piece costs.
+  if (FWorkers.empty() || (FThreads <= kFewThreads && total > static_cast<int>(FWorkers.size())))
+    return -1;
   return static_cast<int>(std::min_element(pending.begin(), pending.end()) - pending.begin());
 }
 
@@ -186,7 +200,8 @@ void TPngImageData::Submit(bool last) {
       Compress(piece, worker.Deflater);
     });
   } else {
-    Compress(piece, FDeflater);
+    if (!FDeflater) FDeflater = std::make_unique<compress::TDeflater>();
+    Compress(piece, *FDeflater);
   }
   FInFlight.push_back(FCurrent);
   WriteFinished();
@@ -195,12 +210,13 @@ void TPngImageData::Submit(bool last) {
   // The next piece goes to a buffer whose piece is written, and starts with
   // the last bytes of this one. There are buffers for a piece on each thread
   // of the pool, one waiting or done but not yet its turn to be written, and
-  // the one being filled. On a few threads this one compresses a large share
-  // of the pieces, and one it has done must wait for the pool's older one to
-  // be written: a buffer more lets it draw on meanwhile, where without it
-  // this thread would wait (a third of the time on two threads). On more,
-  // memory is at its limit and the spare buffer matters less.
-  const std::size_t most = static_cast<std::size_t>(FThreads) + (FThreads <= kFewThreads ? 2 : 1);
+  // the one being filled, and one more: on a few threads this one compresses
+  // a large share of the pieces, and one it has done must wait for the
+  // pool's older one to be written, where the spare buffer lets it draw on
+  // meanwhile (without it, it would wait a third of the time on two
+  // threads); on more, it lets this thread draw ahead while an older piece
+  // is still being compressed.
+  const std::size_t most = static_cast<std::size_t>(FThreads) + 2;
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
       if (static_cast<int>(k) != FCurrent &&
@@ -252,6 +268,9 @@ void TPngImageData::WriteOldest() {
   base::PutBE32(end, compress::Crc32Final(crc));
   chunk.insert(chunk.end(), end, end + 4);
   FWrite(chunk.data(), chunk.size());
+  const std::lock_guard<std::mutex> lock(FSpareLock);
+  FSpareChunks.push_back(std::move(chunk));
+  chunk = {};
 }
 
 }  // namespace imaging

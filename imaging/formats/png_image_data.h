@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "compress/deflate.h"
@@ -23,10 +24,12 @@ namespace imaging {
 // own (see compress/deflate.h) into one chunk, so the bytes are the same
 // whichever thread compresses which piece. Pieces go to a pool of threads,
 // one fewer than the processors the run may use (at most kMostThreads in
-// all), while each has at most one piece waiting; otherwise this thread
-// compresses the piece itself, between drawing the next. The chunks are
-// written in order. Whatever the pool's threads allocate comes from the
-// arena of the thread that made this, as if it had done the work itself.
+// all). On up to four, while each has at most one piece waiting; otherwise
+// this thread compresses the piece itself, between drawing the next. On
+// more, this thread only draws, and the pool compresses every piece but the
+// last. The chunks are written in order. Whatever the pool's threads
+// allocate comes from the arena of the thread that made this, as if it had
+// done the work itself.
 class TPngImageData {
  public:
   static constexpr std::size_t kPieceSize = std::size_t{256} << 10;
@@ -66,7 +69,12 @@ class TPngImageData {
   std::uint64_t FOffset = 0;   // of the current piece in the stream
   std::vector<int> FInFlight;  // pieces submitted and not yet written, oldest first
   std::uint32_t FAdler = 1;
-  compress::TDeflater FDeflater;
+  // This thread's compressor, made when it first compresses a piece: on
+  // many threads that is only the last.
+  std::unique_ptr<compress::TDeflater> FDeflater;
+  // Chunk buffers of pieces written, for the next pieces compressed.
+  std::mutex FSpareLock;
+  std::vector<std::vector<std::uint8_t>> FSpareChunks;
   int FThreads = 0;  // this one and the pool's; 0 until the first piece
   std::vector<std::unique_ptr<TWorker>> FWorkers;  // last: they stop before the rest goes
 };
