@@ -64,8 +64,8 @@ bool TImageList::NeedsReading(int index) const {
 }
 
 void ReadAhead(const std::vector<TImageWanted>& all) {
-  // An image decoded at build time is copied in less time than a thread
-  // takes to start.
+  // An image decoded at build time is taken from its table in less time
+  // than a thread takes to start.
   std::vector<TImageWanted> wanted;
   for (const TImageWanted& w : all)
     if (w.List->NeedsReading(w.Index)) wanted.push_back(w);

@@ -74,13 +74,13 @@ struct TImageWanted {
 // then waits for the slowest thread rather than for each image in turn.
 // Only a reading ahead: an image that does not read is left unread, to
 // raise at its use as ever, and so are images outside their list. Images
-// of the table decoded at build time are left to their use: copying one
-// costs less than handing it to a thread.
+// of the table decoded at build time are left to their use: taking one
+// from the table costs less than handing it to a thread.
 void ReadAhead(const std::vector<TImageWanted>& wanted);
 
-// Reads image index of a list from its XPM document, or copies it from the
-// table of images decoded at build time. Raises EReadError, naming the
-// image, when the document does not read.
+// Reads image index of a list from its XPM document, or takes it from the
+// table of images decoded at build time (see decoded_images.h). Raises
+// EReadError, naming the image, when the document does not read.
 std::unique_ptr<TBitmap> ReadStoredImage(std::string_view document, int index);
 
 }  // namespace imaging

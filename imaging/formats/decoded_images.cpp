@@ -1,11 +1,9 @@
 #include "imaging/formats/decoded_images.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <stdexcept>
 
-#include "base/errors/errors.h"
 #include "base/rtl/bytes.h"
 #include "imaging/bitmap.h"
 #include "imaging/formats/xpm.h"
