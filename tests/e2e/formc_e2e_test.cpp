@@ -1,10 +1,12 @@
 // The form compiler end to end: a description that is wrong in one way fails
 // the build with exit status 1 and one line naming the file at fault, and
-// leaves no output behind, not even an old one that would look up to date.
+// leaves no output behind (stream, index or table of decoded images), not
+// even an old one that would look up to date.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,14 +48,21 @@ class FormcTest : public ::testing::Test {
 
   void AddImage(const std::string& name) { fs::copy_file(kTile, FDir.Path() / "img" / name); }
 
-  // Compiles description into a folder that already holds an old output.
+  // Compiles description into a folder that already holds old outputs.
   testing_support::TRunResult Compile(const std::string& description) {
     WriteText(FDir.Path() / "test.form", description);
-    WriteText(FDir.Path() / "out.bin", "an old stream");
-    return RunProgram(FORMC_PATH, {"test.form", "out.bin"}, FDir.Path().string());
+    for (const char* output : kOutputs) WriteText(FDir.Path() / output, "an old output");
+    return RunProgram(FORMC_PATH, {"test.form", kOutputs[0], kOutputs[1], kOutputs[2]},
+                      FDir.Path().string());
   }
 
-  bool OutputExists() const { return fs::exists(FDir.Path() / "out.bin"); }
+  bool OutputExists() const {
+    for (const char* output : kOutputs)
+      if (fs::exists(FDir.Path() / output)) return true;
+    return false;
+  }
+
+  static constexpr const char* kOutputs[] = {"out.bin", "out.index", "out.decoded"};
 
   TScratchDir FDir;
 };
@@ -65,6 +74,12 @@ TEST_F(FormcTest, AWellFormedDescriptionCompiles) {
   EXPECT_EQ(result.ExitStatus, 0) << result.Stderr;
   EXPECT_EQ(result.Stderr, "");
   EXPECT_GT(fs::file_size(FDir.Path() / "out.bin"), fs::file_size(kTile));
+  // The table of the two 16 x 16 tiles: its header, two directory entries
+  // and the pixels of each, which have no mask.
+  std::ifstream decoded(FDir.Path() / "out.decoded", std::ios::binary);
+  const std::string table((std::istreambuf_iterator<char>(decoded)), {});
+  EXPECT_EQ(table.size(), 6u + 2 * 24 + 2 * 16 * 48);
+  EXPECT_EQ(table.substr(0, 6), std::string("dx\x02\0\0\0", 6));
 }
 
 TEST_F(FormcTest, ASyntaxErrorNamesTheFileAndTheLine) {
