@@ -75,6 +75,7 @@ void KelvaneRun() {
   }
   if (showTreesIsAFile) WarnShowTrees(showTrees);
 
+  PrepareMemoryFor(checked.Map, umap::kCellPixels * umap::kCellPixels * 3, size.Given());
   umap::MapData = umap::TMapData::Create();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath, std::move(checked.Map));

@@ -4,10 +4,13 @@
 
 #include "base/errors/errors.h"
 #include "base/files/input_file.h"
+#include "base/memory/huge_pages.h"
+#include "base/memory/page_pool.h"
 #include "base/output/output_path.h"
 #include "base/process/standard_input.h"
 #include "base/process/standard_streams.h"
 #include "map/map_errors.h"
+#include "map/umap.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 
@@ -95,6 +98,23 @@ TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::stri
   // its result.
   if (base::ClearOutputPath(checked.Output)) RecordOldPictureRemoved(outputPath);
   return checked;
+}
+
+void PrepareMemoryFor(const base::TJudgedInput& map, std::int64_t pictureBytesPerCell,
+                      bool scaled) {
+  int width = 0, height = 0;
+  if (scaled || !umap::PeekMapCells(map, width, height)) {
+    base::UseHugePages();
+    return;
+  }
+  // The grid is touched a whole column at a time; the picture, or its bands,
+  // at most once a byte. A fresh ordinary page costs about a hundredth of
+  // zeroing a huge page, so a run that touches more than a quarter of one
+  // huge page's bytes is better off on huge pages.
+  constexpr std::int64_t kGridColumnBytes = sizeof(umap::TMapTile) * (umap::kMaxRows + 1);
+  const std::int64_t touched =
+      std::int64_t{width} * kGridColumnBytes + std::int64_t{width} * height * pictureBytesPerCell;
+  if (touched >= static_cast<std::int64_t>(base::HugePageSize() / 4)) base::UseHugePages();
 }
 
 }  // namespace umain

@@ -49,4 +49,12 @@ using TMapCheck = std::function<bool(const base::TJudgedInput& map)>;
 TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
                                      const char* usage, const TMapCheck& fitsTheRun = {});
 
+// Just before the map is read: a run whose map and picture will fill more
+// memory than faulting it in page by page costs against zeroing a huge page,
+// or whose map cannot be weighed ahead (a pipe, a FIFO), takes its memory
+// in huge pages from here on (base::UseHugePages). A small map's run stays
+// on ordinary pages. pictureBytesPerCell: what the picture holds for each
+// cell of the map; a scaled picture (scaled) counts as large.
+void PrepareMemoryFor(const base::TJudgedInput& map, std::int64_t pictureBytesPerCell, bool scaled);
+
 }  // namespace umain

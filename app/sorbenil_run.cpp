@@ -47,6 +47,7 @@ void SorbenilRun() {
   if (!checked.MapExists) failed = true;
   if (failed) return;
 
+  PrepareMemoryFor(checked.Map, 3, size.Given());
   umap::MapData = umap::TMapData::Create();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath, std::move(checked.Map));

@@ -17,6 +17,14 @@ std::size_t HugePageSize() noexcept;
 // size rounded up to whole huge pages, on a huge-page boundary; nullptr when
 // the system has no memory to map.
 void* MapHugePages(std::size_t size) noexcept;
+// The same block, not marked: the system backs it with its ordinary pages,
+// each faulted in alone when first touched. A few dozen of those cost less
+// than zeroing one huge page.
+void* MapAlignedPages(std::size_t size) noexcept;
+// Marks size bytes at start, whole huge pages of a block from
+// MapAlignedPages, for huge pages: each one not yet touched is then backed by
+// a huge page when it is. Where the system has none, nothing.
+void MarkForHugePages(void* start, std::size_t size) noexcept;
 // Unmaps a block of that size from MapHugePages.
 void UnmapHugePages(void* block, std::size_t size) noexcept;
 

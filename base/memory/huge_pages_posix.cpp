@@ -84,7 +84,7 @@ std::size_t HugePageSize() noexcept {
   return size;
 }
 
-void* MapHugePages(std::size_t size) noexcept {
+void* MapAlignedPages(std::size_t size) noexcept {
   const std::size_t unit = HugePageSize();
   const std::size_t length = Rounded(size == 0 ? 1 : size);
   if (length == 0 || length > SIZE_MAX - unit) return nullptr;
@@ -100,8 +100,17 @@ void* MapHugePages(std::size_t size) noexcept {
   std::uint8_t* const end = start + length + unit;
   if (end > aligned + length)
     ::munmap(aligned + length, static_cast<std::size_t>(end - (aligned + length)));
-  ::madvise(aligned, length, MADV_HUGEPAGE);
   return aligned;
+}
+
+void MarkForHugePages(void* start, std::size_t size) noexcept {
+  if (start && size > 0) ::madvise(start, size, MADV_HUGEPAGE);
+}
+
+void* MapHugePages(std::size_t size) noexcept {
+  void* block = MapAlignedPages(size);
+  MarkForHugePages(block, Rounded(size == 0 ? 1 : size));
+  return block;
 }
 
 void UnmapHugePages(void* block, std::size_t size) noexcept {

@@ -31,11 +31,18 @@ std::size_t HugePageSize() noexcept {
   return size;
 }
 
-void* MapHugePages(std::size_t size) noexcept {
+void* MapAlignedPages(std::size_t size) noexcept {
   const std::size_t length = Rounded(size);
   if (length == 0) return nullptr;
   // A reservation starts on a boundary of the allocation granularity.
   return ::VirtualAlloc(nullptr, length, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+// Large pages are out of reach (see above): every block is on ordinary pages.
+void MarkForHugePages(void* /*start*/, std::size_t /*size*/) noexcept {}
+
+void* MapHugePages(std::size_t size) noexcept {
+  return MapAlignedPages(size);
 }
 
 void UnmapHugePages(void* block, std::size_t /*size*/) noexcept {

@@ -21,6 +21,12 @@ struct TExtent {
   // The grains from here on have never been handed out: they are zero, as
   // mapped. Spans are cut low, so this only grows.
   std::size_t Untouched;
+  // Where the extent's huge pages start: the grains below lie on ordinary
+  // pages (see UseHugePages). Of those, once the run uses huge pages, only
+  // the grains below TouchedBelow are cut again: they are faulted in
+  // already, and the rest would cost a fault for each page.
+  std::size_t HugeFrom;
+  std::size_t TouchedBelow;
 };
 
 constexpr std::size_t kBits = 64;
@@ -48,6 +54,7 @@ class TSpinLock {
 
 constinit TSpinLock gLock;
 constinit TExtent* gExtents = nullptr;  // oldest first: spans are cut low
+constinit bool gHugePages = false;      // whether new extents are marked for huge pages
 constinit std::size_t gInUse = 0;
 constinit std::size_t gPeak = 0;  // the most gInUse has been since the last reset
 
@@ -76,9 +83,14 @@ std::size_t HeaderGrains(std::size_t grains) {
   return GrainsOf(sizeof(TExtent) + words * sizeof(std::uint64_t));
 }
 
+// The grains of one huge page, at least one.
+std::size_t HugePageGrains() {
+  return std::max<std::size_t>(1, HugePageSize() / kSpanGrain);
+}
+
 TExtent* NewExtent() {
   const std::size_t bytes = ExtentBytes();
-  void* mapping = MapHugePages(bytes);
+  void* mapping = gHugePages ? MapHugePages(bytes) : MapAlignedPages(bytes);
   if (!mapping) return nullptr;
   auto* extent = static_cast<TExtent*>(mapping);
   extent->Next = nullptr;
@@ -86,14 +98,23 @@ TExtent* NewExtent() {
   extent->Used = reinterpret_cast<std::uint64_t*>(extent + 1);  // zero, as mapped
   Mark(*extent, 0, HeaderGrains(extent->Grains), true);
   extent->Untouched = HeaderGrains(extent->Grains);
+  extent->HugeFrom = gHugePages ? 0 : extent->Grains;
+  extent->TouchedBelow = extent->Grains;
   return extent;
+}
+
+// Whether grain g may be cut: any free grain on ordinary pages, but once the
+// run uses huge pages only those that are faulted in already.
+bool Cuttable(const TExtent& e, std::size_t g) {
+  if (IsUsed(e, g)) return false;
+  return !gHugePages || g >= e.HugeFrom || g < e.TouchedBelow;
 }
 
 // The first of count free grains in a row, or 0 (grain 0 is never free).
 std::size_t FindFree(const TExtent& e, std::size_t count) {
   std::size_t run = 0;
   for (std::size_t g = 0; g < e.Grains; ++g) {
-    run = IsUsed(e, g) ? 0 : run + 1;
+    run = Cuttable(e, g) ? run + 1 : 0;
     if (run == count) return g + 1 - count;
   }
   return 0;
@@ -174,6 +195,22 @@ void GiveBackSpan(void* span, std::size_t bytes) noexcept {
   }
   // In no extent: a mapping of its own.
   UnmapHugePages(span, grains * kSpanGrain);
+}
+
+void UseHugePages() noexcept {
+  const std::lock_guard<TSpinLock> lock(gLock);
+  if (gHugePages) return;
+  gHugePages = true;
+  // Each extent's huge pages that no span has touched yet are marked; those
+  // touched stay on their ordinary pages.
+  const std::size_t perPage = HugePageGrains();
+  for (TExtent* e = gExtents; e; e = e->Next) {
+    const std::size_t first = std::min(e->Grains, (e->Untouched + perPage - 1) / perPage * perPage);
+    if (first < e->Grains)
+      MarkForHugePages(GrainAddress(*e, first), (e->Grains - first) * kSpanGrain);
+    e->HugeFrom = first;
+    e->TouchedBelow = e->Untouched;
+  }
 }
 
 std::size_t PeakSpanBytes() noexcept {

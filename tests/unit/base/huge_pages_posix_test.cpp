@@ -1,14 +1,22 @@
 // The huge pages of Linux: the size the system names, and blocks marked for
-// them, as the kernel reports its mappings.
+// them, as the kernel reports its mappings; the pool's spans on ordinary pages
+// until the run asks for huge ones.
 // POSIX only: the transparent huge pages of /sys and the mappings of /proc/self/smaps.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/memory/huge_pages.h"
+#include "base/memory/page_pool.h"
 #include "support/run_program.h"
 
 namespace {
@@ -55,6 +63,69 @@ TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreMarked) {
     EXPECT_EQ(marked, 1) << "the block is not marked for huge pages";
   }
   base::UnmapHugePages(block, size + 1);
+}
+
+// Whether the system marks blocks for huge pages when asked, as the kernel
+// reports them; a reason to skip the test when it cannot be known.
+std::string WhyHugePagesCannotBeSeen() {
+  std::string modes;
+  std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+  if (modes.find("[madvise]") == std::string::npos && modes.find("[always]") == std::string::npos)
+    return "the system gives no huge pages on request";
+  if (*testing_support::kProgramEmulator)
+    return std::string("under ") + testing_support::kProgramEmulator +
+           ", which passes MADV_HUGEPAGE on to no kernel";
+  if (MarkedForHugePages(&modes) < 0) return "no /proc/self/smaps";
+  return "";
+}
+
+// What a run's pool does, from its start: a span is on ordinary pages until
+// the run asks for huge ones; after that every page of a new span is either
+// touched already or marked for huge pages, and the span first cut keeps
+// what was written to it. Empty when all holds, else what did not.
+std::string WhatThePoolGetsWrong() {
+  constexpr std::size_t kSize = std::size_t{256} << 10;
+  auto* before = static_cast<std::uint8_t*>(base::TakeSpan(kSize));
+  if (!before) return "no span";
+  for (std::size_t i = 0; i < kSize; ++i) before[i] = static_cast<std::uint8_t>(i % 251);
+  if (MarkedForHugePages(before) != 0) return "a span cut before the switch is marked";
+
+  base::UseHugePages();
+  auto* after = static_cast<std::uint8_t*>(base::TakeSpan(kSize));
+  if (!after) return "no span after the switch";
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident(kSize / page);
+  if (::mincore(after, kSize, resident.data()) != 0) return "mincore failed";
+  std::size_t fresh = 0;
+  for (std::size_t p = 0; p < resident.size(); ++p) {
+    if (resident[p] & 1) continue;
+    ++fresh;
+    if (MarkedForHugePages(after + p * page) != 1)
+      return "page " + std::to_string(p) +
+             " of a span cut after the switch is fresh and not marked";
+  }
+  if (fresh == 0) return "the span cut after the switch lay on touched pages only";
+  std::fill(after, after + kSize, std::uint8_t{7});
+  for (std::size_t i = 0; i < kSize; ++i)
+    if (before[i] != static_cast<std::uint8_t>(i % 251))
+      return "byte " + std::to_string(i) + " changed";
+  base::GiveBackSpan(after, kSize);
+  base::GiveBackSpan(before, kSize);
+  return "";
+}
+
+// In a process of its own, started afresh, so that no span of another test
+// lies in the pool.
+TEST(HugePages, ThePoolIsOnOrdinaryPagesUntilTheRunAsksForHugeOnes) {
+  if (const std::string why = WhyHugePagesCannotBeSeen(); !why.empty()) GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string wrong = WhatThePoolGetsWrong();
+        std::fprintf(stderr, "%s\n", wrong.c_str());
+        std::_Exit(wrong.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^\n$");
 }
 
 }  // namespace
