@@ -202,13 +202,24 @@ void TBitmap::Assign(const TBitmap& source) {
 
 const std::shared_ptr<const std::vector<TBitmap::TRun>>& TBitmap::SharedRuns() const {
   if (FRuns) return FRuns;
-  auto runs = std::make_shared<std::vector<TRun>>();
   if (!HasMask()) {
-    runs->reserve(static_cast<std::size_t>(FWidth > 0 ? FHeight : 0));
-    for (int y = 0; y < FHeight && FWidth > 0; ++y) runs->push_back({y, 0, FWidth});
-    FRuns = std::move(runs);
+    // Each row one run across: images of one size share their runs, as the
+    // thousand tiles of a map do, each thread keeping the last it made.
+    struct TFullRows {
+      int Width = -1, Height = -1;
+      std::shared_ptr<const std::vector<TRun>> Runs;
+    };
+    thread_local TFullRows last;
+    if (last.Width != FWidth || last.Height != FHeight) {
+      auto runs = std::make_shared<std::vector<TRun>>();
+      runs->reserve(static_cast<std::size_t>(FWidth > 0 ? FHeight : 0));
+      for (int y = 0; y < FHeight && FWidth > 0; ++y) runs->push_back({y, 0, FWidth});
+      last = {FWidth, FHeight, std::move(runs)};
+    }
+    FRuns = last.Runs;
     return FRuns;
   }
+  auto runs = std::make_shared<std::vector<TRun>>();
   for (int y = 0; y < FHeight; ++y) {
     const std::uint8_t* m = HasMask() ? MaskLine(y) : nullptr;
     for (int x = 0; x < FWidth;) {

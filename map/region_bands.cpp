@@ -78,22 +78,18 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   p.FColumns = endX - startX + 1;
   p.FRows = endY - startY + 1;
 
-  const TRectangleCells cells = CopyCells(map, startX, startY, endX, endY, withTrees);
+  TRectangleCells cells = CopyCells(map, startX, startY, endX, endY, withTrees);
   ReadImagesAhead(map, cells, tileSets, trees);
   // Each tile image once: a rectangle of the largest map names tens of
   // thousands of cells but at most 1024 tiles.
-  std::array<const std::uint8_t*, 4 * 256> tiles{};
-  p.FTiles.resize(cells.Tiles.size());
-  for (std::size_t i = 0; i < cells.Tiles.size(); ++i) {
-    const std::uint16_t key = cells.Tiles[i];
-    const std::uint8_t*& pixels = tiles[key];
-    if (!pixels) {
-      const imaging::TBitmap& tile = tileSets[key / 256]->Image(key % 256);
-      if (tile.Width() != kCell || tile.Height() != kCell) return nullptr;
-      pixels = tile.View().Data;
-    }
-    p.FTiles[i] = pixels;
+  for (const std::uint16_t key : cells.Tiles) {
+    const std::uint8_t*& pixels = p.FTilePixels[key];
+    if (pixels) continue;
+    const imaging::TBitmap& tile = tileSets[key / 256]->Image(key % 256);
+    if (tile.Width() != kCell || tile.Height() != kCell) return nullptr;
+    pixels = tile.View().Data;
   }
+  p.FCellTiles = std::move(cells.Tiles);
 
   p.FBandFirst.assign(static_cast<std::size_t>(p.FRows) + 1, 0);
   if (!withTrees) return painter;
@@ -158,11 +154,11 @@ void TRegionPainter::PaintTiles(const imaging::TRowWindow& window, int y) const 
   // Row y of the picture is row (y mod 16) of its cells' tiles, which the
   // tiles store bottom-up.
   const std::size_t fromRow = static_cast<std::size_t>(kCell - 1 - y % kCell) * kTileRowBytes;
-  const std::uint8_t* const* tiles =
-      FTiles.data() + static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(FColumns);
+  const std::uint16_t* const keys =
+      FCellTiles.data() + static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(FColumns);
   std::uint8_t* to = window.Row(y);
   for (int c = 0; c < FColumns; ++c, to += kTileRowBytes)
-    std::memcpy(to, tiles[c] + fromRow, kTileRowBytes);
+    std::memcpy(to, FTilePixels[keys[c]] + fromRow, kTileRowBytes);
   // A row of whole tiles is a multiple of 4 bytes: there is no padding.
 }
 

@@ -68,9 +68,12 @@ class TRegionPainter : public imaging::TBandPainter {
   void PaintTiles(const imaging::TRowWindow& window, int y) const;
 
   int FColumns = 0, FRows = 0;
-  // The top row of each cell's tile, cell row by cell row; a tile's rows are
-  // 48 bytes each, stored bottom-up as a bitmap holds them.
-  std::vector<const std::uint8_t*> FTiles;
+  // Each cell's tile (tile set x 256 + tile index), cell row by cell row;
+  // and the pixels of each tile the rectangle uses, in rows of 48 bytes
+  // stored bottom-up as a bitmap holds them. Two bytes a cell keep the
+  // largest rectangle's cells in a quarter of what a pointer each takes.
+  std::vector<std::uint16_t> FCellTiles;
+  std::array<const std::uint8_t*, 4 * 256> FTilePixels{};
   std::vector<std::unique_ptr<TSprite>> FSprites;  // by sprite image, once used
   // The trees in drawing order; those of band b are FDraws[FFiled[i]] for i
   // from FBandFirst[b] to FBandFirst[b + 1] - 1.
