@@ -67,7 +67,8 @@ void KelvaneRun() {
                          umap::kCellPixels) != 0;
     };
   TCheckedPaths checked =
-      CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage, fitsTheMap);
+      CheckMapAndClearOutput(mapPath, outputPath, umap::kKelvaneUsage,
+                             {umap::kCellPixels * umap::kCellPixels * 3, size.Given()}, fitsTheMap);
   if (checked.Refused) return;
   if (!checked.MapExists) {
     if (showTreesIsAFile) NoteSwappedParameters(showTrees);
@@ -75,7 +76,6 @@ void KelvaneRun() {
   }
   if (showTreesIsAFile) WarnShowTrees(showTrees);
 
-  PrepareMemoryFor(checked.Map, umap::kCellPixels * umap::kCellPixels * 3, size.Given());
   umap::MapData = umap::TMapData::Create();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath, std::move(checked.Map));

@@ -30,6 +30,23 @@ void RefuseOutputOverMap(const base::TJudgedInput& map, const base::TOutputTarge
                                   "\"; the map file is left as it is and no picture is written");
 }
 
+// The run's memory, as TPictureWeight says.
+void PrepareMemoryFor(const base::TJudgedInput& map, const TPictureWeight& picture) {
+  int width = 0, height = 0;
+  if (picture.Scaled || !umap::PeekMapCells(map, width, height)) {
+    base::UseHugePages();
+    return;
+  }
+  // The grid is touched a whole column at a time; the picture, or its bands,
+  // at most once a byte. A fresh ordinary page costs about a hundredth of
+  // zeroing a huge page, so a run that touches more than a quarter of one
+  // huge page's bytes is better off on huge pages.
+  constexpr std::int64_t kGridColumnBytes = sizeof(umap::TMapTile) * (umap::kMaxRows + 1);
+  const std::int64_t touched =
+      std::int64_t{width} * kGridColumnBytes + std::int64_t{width} * height * picture.BytesPerCell;
+  if (touched >= static_cast<std::int64_t>(base::HugePageSize() / 4)) base::UseHugePages();
+}
+
 }  // namespace
 
 void FailRun(const std::string& text) {
@@ -66,7 +83,8 @@ bool AnswerHelpOrVersion(const char* program, const std::string& help) {
 }
 
 TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
-                                     const char* usage, const TMapCheck& fitsTheRun) {
+                                     const char* usage, const TPictureWeight& picture,
+                                     const TMapCheck& fitsTheRun) {
   TCheckedPaths checked;
   // The map is judged here, before anything is cleared: a link that another
   // user planted in a shared folder, another user's FIFO, a planted hard
@@ -88,6 +106,9 @@ TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::stri
     // its map, or has nowhere to put its picture, costs no file.
     base::RefuseTerminalInput(mapPath);
     base::RefuseTerminalOutput(outputPath);
+    // Before the old picture is removed: the same choice made after removing
+    // a large one made the large runs 4 to 6 % slower (paired runs).
+    PrepareMemoryFor(checked.Map, picture);
     if (fitsTheRun && !fitsTheRun(checked.Map)) {
       checked.Refused = true;
       return checked;
@@ -98,23 +119,6 @@ TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::stri
   // its result.
   if (base::ClearOutputPath(checked.Output)) RecordOldPictureRemoved(outputPath);
   return checked;
-}
-
-void PrepareMemoryFor(const base::TJudgedInput& map, std::int64_t pictureBytesPerCell,
-                      bool scaled) {
-  int width = 0, height = 0;
-  if (scaled || !umap::PeekMapCells(map, width, height)) {
-    base::UseHugePages();
-    return;
-  }
-  // The grid is touched a whole column at a time; the picture, or its bands,
-  // at most once a byte. A fresh ordinary page costs about a hundredth of
-  // zeroing a huge page, so a run that touches more than a quarter of one
-  // huge page's bytes is better off on huge pages.
-  constexpr std::int64_t kGridColumnBytes = sizeof(umap::TMapTile) * (umap::kMaxRows + 1);
-  const std::int64_t touched =
-      std::int64_t{width} * kGridColumnBytes + std::int64_t{width} * height * pictureBytesPerCell;
-  if (touched >= static_cast<std::int64_t>(base::HugePageSize() / 4)) base::UseHugePages();
 }
 
 }  // namespace umain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,17 +45,23 @@ struct TCheckedPaths {
 //
 // fitsTheRun, when given, weighs the map that exists before the output is
 // cleared, as a run's options may ask: false stops the run there (its
-// message shown and termination requested), with nothing cleared.
+// message shown and termination requested), with nothing cleared. Before
+// that, the map that exists chooses the run's memory with picture.
 using TMapCheck = std::function<bool(const base::TJudgedInput& map)>;
-TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
-                                     const char* usage, const TMapCheck& fitsTheRun = {});
 
-// Just before the map is read: a run whose map and picture will fill more
-// memory than faulting it in page by page costs against zeroing a huge page,
-// or whose map cannot be weighed ahead (a pipe, a FIFO), takes its memory
-// in huge pages from here on (base::UseHugePages). A small map's run stays
-// on ordinary pages. pictureBytesPerCell: what the picture holds for each
-// cell of the map; a scaled picture (scaled) counts as large.
-void PrepareMemoryFor(const base::TJudgedInput& map, std::int64_t pictureBytesPerCell, bool scaled);
+// What a run's picture holds for each cell of its map, and whether it is
+// scaled (by --size or --tilesize), which counts as large. A run whose map
+// and picture fill more memory than faulting it in page by page costs
+// against zeroing a huge page, or whose map cannot be weighed ahead (a
+// pipe, a FIFO), takes its memory in huge pages (base::UseHugePages); a
+// small map's run stays on ordinary pages.
+struct TPictureWeight {
+  std::int64_t BytesPerCell = 0;
+  bool Scaled = false;
+};
+
+TCheckedPaths CheckMapAndClearOutput(const std::string& mapPath, const std::string& outputPath,
+                                     const char* usage, const TPictureWeight& picture,
+                                     const TMapCheck& fitsTheRun = {});
 
 }  // namespace umain

@@ -41,13 +41,12 @@ void SorbenilRun() {
       if (!umap::PeekMapCells(judged, width, height) || width <= 1 || height <= 1) return true;
       return TileSizeFor("sorbenil", size, width - 1, height - 1, 1) != 0;
     };
-  TCheckedPaths checked =
-      CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage, fitsTheMap);
+  TCheckedPaths checked = CheckMapAndClearOutput(mapPath, outputPath, umap::kSorbenilUsage,
+                                                 {3, size.Given()}, fitsTheMap);
   if (checked.Refused) return;
   if (!checked.MapExists) failed = true;
   if (failed) return;
 
-  PrepareMemoryFor(checked.Map, 3, size.Given());
   umap::MapData = umap::TMapData::Create();
   umap::TMapData& map = *umap::MapData;
   map.LoadMap(mapPath, std::move(checked.Map));
