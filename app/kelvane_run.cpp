@@ -27,7 +27,7 @@ void KelvaneRun() {
   widgets::TApplication& app = widgets::Application;
   TSizeOptions size;
   if (!TakeSizeOptions("kelvane", size)) return;
-  if (AnswerHelpOrVersion("kelvane", KelvaneHelp())) return;
+  if (AnswerHelpOrVersion("kelvane", KelvaneHelp)) return;
   if (app.ParamCount() < 7) {
     // Nothing else is read, tested or touched.
     FailWrongNumber("kelvane", umap::kKelvaneUsage);

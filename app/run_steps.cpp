@@ -64,13 +64,13 @@ void FailWrongNumber(const char* program, const char* usage) {
   widgets::ShowNote(std::string("Try '") + program + " --help' for more information.");
 }
 
-bool AnswerHelpOrVersion(const char* program, const std::string& help) {
+bool AnswerHelpOrVersion(const char* program, std::string (*help)()) {
   widgets::TApplication& app = widgets::Application;
   if (app.ParamCount() != 1) return false;
   const std::string option = app.ParamStr(1);
   std::string answer;
   if (option == "--help" || option == "-h") {
-    answer = help;
+    answer = help();
   } else if (option == "--version") {
     answer = std::string(program) + " " + KELVANE_VERSION + "\n";
   } else {

@@ -23,8 +23,9 @@ void FailWrongNumber(const char* program, const char* usage);
 
 // When the only parameter asks for help (--help, -h) or the version
 // (--version): prints the answer to standard output, marks the run as done
-// and requests termination. True when it did.
-bool AnswerHelpOrVersion(const char* program, const std::string& help);
+// and requests termination. True when it did. help makes the help text, only
+// when it is asked for.
+bool AnswerHelpOrVersion(const char* program, std::string (*help)());
 
 // What the checks before the map is read found, held for the steps after:
 // the map as judged, to be read without looking its path up again, and the

@@ -17,7 +17,7 @@ void SorbenilRun() {
   widgets::TApplication& app = widgets::Application;
   TSizeOptions size;
   if (!TakeSizeOptions("sorbenil", size)) return;
-  if (AnswerHelpOrVersion("sorbenil", SorbenilHelp())) return;
+  if (AnswerHelpOrVersion("sorbenil", SorbenilHelp)) return;
   bool failed = false;
   if (app.ParamCount() < 2) {
     // Deliberately not the end of the run: it goes on to the map check with

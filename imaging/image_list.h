@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "base/memory/arena.h"
 #include "base/rtl/component.h"
+#include "base/rtl/stable_vector.h"
 #include "imaging/bitmap.h"
 
 namespace imaging {
@@ -44,6 +44,9 @@ class TImageList : public base::TComponent {
   // Appends an image held as its XPM document until first used. The
   // document's bytes must outlive the list's use of that image.
   void AddStored(std::string_view document);
+  // Room for count images more in an empty list, which then takes them in
+  // one allocation.
+  void Reserve(int count) { FImages.Reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
   void Clear() { FImages.clear(); }
 
  private:
@@ -57,7 +60,7 @@ class TImageList : public base::TComponent {
     // reading it is not, so that threads read different images at once.
     mutable std::atomic<const TBitmap*> Ready = nullptr;
   };
-  std::deque<TEntry> FImages;  // entries never move: each holds an atomic
+  base::TStableVector<TEntry> FImages;  // entries never move: each holds an atomic
   mutable std::mutex FReading;
   // What reading the images allocates, so that the images of a run share a
   // few huge pages: their pixels, masks, runs and all.

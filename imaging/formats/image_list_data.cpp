@@ -1,5 +1,6 @@
 #include "imaging/formats/image_list_data.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -133,6 +134,7 @@ void ReadImageListData(std::span<const std::uint8_t> data, TImageList& list,
     Fail("truncated: " + std::to_string(count) + " images announced");
   list.Width = width;
   list.Height = height;
+  list.Reserve(static_cast<int>(std::min<std::uint32_t>(count, 1u << 16)));
 
   if (reading == TImageReading::OnFirstUse) {
     std::uint32_t indexed = 0;
