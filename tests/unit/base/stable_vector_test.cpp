@@ -17,8 +17,8 @@ struct TPinned {
 TEST(StableVector, ElementsKeepTheirPlaceAndValueAsItGrows) {
   // reserved 0: no Reserve; the others size the first chunk, and 1000
   // elements then run into chunks beyond it (or not, for 5000).
-  for (const std::size_t reserved : {std::size_t{0}, std::size_t{1}, std::size_t{3},
-                                     std::size_t{100}, std::size_t{5000}}) {
+  for (const std::size_t reserved :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{100}, std::size_t{5000}}) {
     base::TStableVector<TPinned> v;
     v.Reserve(reserved);
     std::vector<const TPinned*> places;
