@@ -54,7 +54,7 @@ class TSpinLock {
 
 constinit TSpinLock gLock;
 constinit TExtent* gExtents = nullptr;  // oldest first: spans are cut low
-constinit bool gHugePages = false;      // whether new extents are marked for huge pages
+constinit bool gHugePages = false;      // whether the run has asked for huge pages
 constinit std::size_t gInUse = 0;
 constinit std::size_t gPeak = 0;  // the most gInUse has been since the last reset
 

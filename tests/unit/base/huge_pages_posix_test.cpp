@@ -41,6 +41,14 @@ int MarkedForHugePages(const void* address) {
   return 0;
 }
 
+// Whether the system gives huge pages to blocks marked for them.
+bool HugePagesOnRequest() {
+  std::string modes;
+  std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+  return modes.find("[madvise]") != std::string::npos ||
+         modes.find("[always]") != std::string::npos;
+}
+
 TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreMarked) {
   const std::size_t size = base::HugePageSize();
   std::size_t told = 0;
@@ -49,10 +57,7 @@ TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreMarked) {
   }
   void* block = base::MapHugePages(size + 1);
   ASSERT_NE(block, nullptr);
-  std::string modes;
-  std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-  const bool onRequest =
-      modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
+  const bool onRequest = HugePagesOnRequest();
   const int marked = MarkedForHugePages(block);
   if (onRequest && *testing_support::kProgramEmulator) {
     base::UnmapHugePages(block, size + 1);
@@ -68,14 +73,12 @@ TEST(HugePages, TheSizeIsTheSystemsAndBlocksAreMarked) {
 // Whether the system marks blocks for huge pages when asked, as the kernel
 // reports them; a reason to skip the test when it cannot be known.
 std::string WhyHugePagesCannotBeSeen() {
-  std::string modes;
-  std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-  if (modes.find("[madvise]") == std::string::npos && modes.find("[always]") == std::string::npos)
-    return "the system gives no huge pages on request";
+  if (!HugePagesOnRequest()) return "the system gives no huge pages on request";
   if (*testing_support::kProgramEmulator)
     return std::string("under ") + testing_support::kProgramEmulator +
            ", which passes MADV_HUGEPAGE on to no kernel";
-  if (MarkedForHugePages(&modes) < 0) return "no /proc/self/smaps";
+  const int probe = 0;
+  if (MarkedForHugePages(&probe) < 0) return "no /proc/self/smaps";
   return "";
 }
 
