@@ -112,7 +112,14 @@ void WaitForWriter(int fifo) {
 
 // Opens what was judged for reading, without waiting and without taking a
 // terminal.
-TResult<TFileHandle> OpenJudged(const TWalkedPath& walked) {
+TResult<TFileHandle> OpenJudged(const TJudgedInput::TNative& judged) {
+  const TWalkedPath& walked = judged.Walked;
+  // The handle that read the file ahead is on the file judged already.
+  if (judged.ReadAhead) {
+    TFileHandle file = std::move(judged.ReadAhead);
+    ClearNonBlocking(Fd(file));
+    return TResult<TFileHandle>::Success(std::move(file));
+  }
   // One of the run's own pipes or sockets is read as it is. Its own regular
   // file is opened again, from its start, as opening /dev/stdin has always
   // done: reading it then moves no offset that the caller shares.
@@ -173,7 +180,7 @@ TInputFile::TInputFile(TJudgedInput judged) : FPath(judged.Path()), FName(judged
     case TInputKind::Readable:
       break;
   }
-  TResult<TFileHandle> opened = OpenJudged(walked);
+  TResult<TFileHandle> opened = OpenJudged(judged.Native());
   if (!opened.Ok()) Raise(opened.Error, "open", opened.Reason);
   FFile = std::move(opened.Value);
 }

@@ -28,14 +28,20 @@ long long PeekRegularFileHead(const TJudgedInput& judged, std::uint8_t* buffer, 
   const TWalkedPath& walked = judged.Native().Walked;
   if (!walked.Reached() || !S_ISREG(walked.EntryStat.st_mode)) return -1;
   // A handle of its own on exactly the file judged: the entry handle is an
-  // O_PATH one, which cannot read, and the reading that follows opens its own.
-  TResult<TFileHandle> reopened =
-      ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (!reopened.Ok()) return -1;
-  const TFileHandle file = std::move(reopened.Value);
-  struct stat st {};
-  if (::fstat(Fd(file), &st) != 0 || !S_ISREG(st.st_mode) || !SameInode(st, walked.EntryStat))
-    return -1;
+  // O_PATH one, which cannot read. It is kept for the reading that follows,
+  // which starts at byte 0 all the same, as the bytes ahead are read by
+  // offset.
+  TFileHandle& file = judged.Native().ReadAhead;
+  if (!file) {
+    TResult<TFileHandle> reopened =
+        ReopenJudged(Fd(walked.Entry), Fd(walked.Folder), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!reopened.Ok()) return -1;
+    struct stat st {};
+    if (::fstat(Fd(reopened.Value), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !SameInode(st, walked.EntryStat))
+      return -1;
+    file = std::move(reopened.Value);
+  }
   const std::size_t got = ReadEveryByte(Fd(file), buffer, size, failed, 0);
   if (failed) return -1;
   return static_cast<long long>(got);
