@@ -72,8 +72,11 @@ std::size_t ReadHugePageSize() {
                                                                 : 4096;
 }
 
+// The bytes a block of size takes: whole huge pages, at least one; 0 when
+// that does not fit a size_t.
 std::size_t Rounded(std::size_t size) {
   const std::size_t unit = HugePageSize();
+  if (size == 0) return unit;
   return size > SIZE_MAX - (unit - 1) ? 0 : (size + unit - 1) & ~(unit - 1);
 }
 
@@ -86,7 +89,7 @@ std::size_t HugePageSize() noexcept {
 
 void* MapAlignedPages(std::size_t size) noexcept {
   const std::size_t unit = HugePageSize();
-  const std::size_t length = Rounded(size == 0 ? 1 : size);
+  const std::size_t length = Rounded(size);
   if (length == 0 || length > SIZE_MAX - unit) return nullptr;
   // Map one huge page more than needed, then give back what lies outside the
   // aligned block.
@@ -109,12 +112,12 @@ void MarkForHugePages(void* start, std::size_t size) noexcept {
 
 void* MapHugePages(std::size_t size) noexcept {
   void* block = MapAlignedPages(size);
-  MarkForHugePages(block, Rounded(size == 0 ? 1 : size));
+  MarkForHugePages(block, Rounded(size));
   return block;
 }
 
 void UnmapHugePages(void* block, std::size_t size) noexcept {
-  if (block) ::munmap(block, Rounded(size == 0 ? 1 : size));
+  if (block) ::munmap(block, Rounded(size));
 }
 
 }  // namespace base

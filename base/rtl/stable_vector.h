@@ -30,7 +30,7 @@ class TStableVector {
 
   // Room for count elements in the first chunk; only while empty.
   void Reserve(std::size_t count) {
-    if (FSize == 0 && FChunks.empty() && count > 0) FFirst = count;
+    if (FChunks.empty() && count > 0) FFirst = count;
   }
 
   // A new last element, default-constructed.
