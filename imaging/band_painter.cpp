@@ -208,12 +208,22 @@ void WritePaintedBottomUp(const TBandPainter& painter, int height, std::size_t r
 void WritePaintedFromTop(const TBandPainter& painter, int height, std::size_t rowSize,
                          int bandsPerPiece, const TRowsSink& sink) {
   const int bands = BandCount(height), perPiece = std::max(1, bandsPerPiece);
-  std::vector<TPiece> pieces;
-  for (int first = 0; first < bands; first += perPiece)
-    pieces.push_back(Bands(first, std::min(bands - 1, first + perPiece - 1), height));
-  PaintAndHand(painter, rowSize, pieces, [&](const TRowWindow& w) {
-    sink({w.Data, w.RowSize, w.Bottom - w.Top});
-  });
+  if (bands == 0 || rowSize == 0) return;
+  // One buffer, painted here and handed on piece by piece: what takes the
+  // rows from the top (the PNG writer) keeps every processor busy
+  // compressing them, and a thread painting beside it would only wait for
+  // one of them, and hold this one up while it waited.
+  const std::size_t most =
+      static_cast<std::size_t>(std::min(height, perPiece * TBandPainter::kBandRows)) * rowSize;
+  base::TArena memory;
+  const base::TArenaPtr<std::uint8_t[]> buffer(
+      static_cast<std::uint8_t*>(memory.Allocate(most, kFilePageBytes)));
+  for (int first = 0; first < bands; first += perPiece) {
+    const TPiece piece = Bands(first, std::min(bands - 1, first + perPiece - 1), height);
+    const TRowWindow window{buffer.get(), rowSize, piece.Top, piece.Bottom};
+    painter.PaintRows(window);
+    sink({window.Data, window.RowSize, window.Bottom - window.Top});
+  }
 }
 
 }  // namespace imaging

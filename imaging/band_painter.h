@@ -45,7 +45,8 @@ class TBandPainter {
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 void WritePaintedBottomUp(const TBandPainter& painter, int height, std::size_t rowSize,
                           const TPixelSink& sink);
-// The same from the top piece down, in pieces of bandsPerPiece bands.
+// The picture from the top piece down, in pieces of bandsPerPiece bands,
+// each drawn on the calling thread into the one buffer held, then handed on.
 void WritePaintedFromTop(const TBandPainter& painter, int height, std::size_t rowSize,
                          int bandsPerPiece, const TRowsSink& sink);
 // Bands in a piece of about kPieceBytes, at least one.

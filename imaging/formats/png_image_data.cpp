@@ -20,16 +20,32 @@ namespace {
 
 constexpr std::size_t kHistory = 32768;  // what a piece may refer back to
 int gThreadsForTesting = 0;
-constexpr int kFewThreads = 4;
 
 bool IsReady(const std::future<void>& done) {
   return !done.valid() || done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// Blue, green, red to red, green, blue for count pixels. Two pixels at a
-// time are turned in one 8-byte word, whose last two bytes the next step
-// writes again, so the last pixels go one by one.
+// Blue, green, red to red, green, blue for count pixels. Five pixels at a
+// time are turned in one 16-byte vector, whose last byte the next step
+// writes again; then two at a time in an 8-byte word, whose last two bytes
+// the next step writes again, so the last pixels go one by one. Vector
+// bytes are numbered as they lie in memory, so this holds on any byte order.
 void SwizzleBgrToRgb(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+  using TBytes16 = std::uint8_t __attribute__((vector_size(16)));
+  constexpr TBytes16 kGreen = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+  constexpr TBytes16 kRed = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+  constexpr TBytes16 kBlue = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+  // Each byte from two on, or two back; 16 picks a zero.
+  constexpr TBytes16 kDown = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
+  constexpr TBytes16 kUp = {16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  const TBytes16 zero = {};
+  for (; count >= 6; count -= 5, from += 15, to += 15) {
+    TBytes16 x;
+    std::memcpy(&x, from, 16);
+    x = (x & kGreen) | (__builtin_shuffle(x, zero, kDown) & kRed) |
+        (__builtin_shuffle(x, zero, kUp) & kBlue);
+    std::memcpy(to, &x, 16);
+  }
   if constexpr (std::endian::native == std::endian::little) {
     for (; count >= 3; count -= 2, from += 6, to += 6) {
       std::uint64_t x;
@@ -65,15 +81,16 @@ struct TPngImageData::TPiece {
   // compressing starts and given back once written: a piece waiting to be
   // compressed, or being filled, holds none.
   std::vector<std::uint8_t> Chunk;
-  std::uint32_t Adler = 1;     // of the piece's own bytes, summed as they are added
-  std::uint32_t CrcState = 0;  // of type and data so far
-  std::future<void> Done;      // while on a thread of the pool
-  int Worker = -1;
+  std::uint32_t Adler = 1;        // of the piece's own bytes, summed when it is compressed
+  std::uint32_t CrcState = 0;     // of type and data so far
+  std::promise<void> Compressed;  // set by the thread of the pool that takes it
+  std::future<void> Done;         // while queued for the pool
 };
 
 // A thread of the pool and the compressor that only it uses.
 struct TPngImageData::TWorker {
   compress::TDeflater Deflater;
+  bool Draining = false;  // has been given the queue, guarded by FQueueLock
   base::TWorkerThread Thread;
 };
 
@@ -82,7 +99,11 @@ TPngImageData::TPngImageData(TWrite write, const compress::TCellLayout& cells)
   FPieces.push_back(std::make_unique<TPiece>());
 }
 
-TPngImageData::~TPngImageData() = default;
+TPngImageData::~TPngImageData() {
+  // The pool stops after the piece it is on: the rest are not wanted.
+  const std::lock_guard<std::mutex> lock(FQueueLock);
+  FWaiting.clear();
+}
 
 void TPngImageData::Append(const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -91,7 +112,6 @@ void TPngImageData::Append(const std::uint8_t* data, std::size_t size) {
     const std::size_t n = std::min(size, kPieceSize - piece.Size);
     std::uint8_t* const to = piece.Window.data() + piece.History + piece.Size;
     std::memcpy(to, data, n);
-    piece.Adler = compress::Adler32(piece.Adler, to, n);
     piece.Size += n;
     data += n;
     size -= n;
@@ -114,10 +134,8 @@ void TPngImageData::AppendBgrRow(const std::uint8_t* bgr, std::size_t pixels) {
       --pixels;
       continue;
     }
-    // Summed as soon as turned, while the bytes are still in the cache.
     std::uint8_t* const to = piece.Window.data() + piece.History + piece.Size;
     SwizzleBgrToRgb(bgr, to, n);
-    piece.Adler = compress::Adler32(piece.Adler, to, 3 * n);
     piece.Size += 3 * n;
     bgr += 3 * n;
     pixels -= n;
@@ -145,44 +163,72 @@ void TPngImageData::Compress(TPiece& piece, compress::TDeflater& deflater) {
                                static_cast<std::uint8_t>(header & 0xFF)});
   }
   const std::uint8_t* const data = piece.Window.data() + piece.History;
+  // Summed here, on the thread that compresses it, which reads the bytes
+  // next: the thread that draws has enough to do.
+  piece.Adler = compress::Adler32(1, data, piece.Size);
   deflater.CompressPiece(data, piece.Size, piece.History, piece.Last, chunk, FCells, piece.Offset);
   piece.CrcState = compress::Crc32Update(compress::kCrc32Start, chunk.data() + 4, chunk.size() - 4);
 }
 
-// The thread of the pool to give the next piece to, starting one when all
-// are busy and the pool is not full; or -1 when the pool already has a piece
-// waiting for each thread.
-int TPngImageData::PostTo() {
-  if (FThreads == 0) {
-    const int threads = gThreadsForTesting > 0 ? gThreadsForTesting : base::UsableProcessors();
-    FThreads = std::clamp(threads, 1, kMostThreads);
-  }
-  std::vector<int> pending(FWorkers.size());
-  int total = 0;
-  for (const int k : FInFlight) {
-    const TPiece& piece = *FPieces[static_cast<std::size_t>(k)];
-    if (piece.Worker >= 0 && !IsReady(piece.Done)) {
-      ++pending[static_cast<std::size_t>(piece.Worker)];
-      ++total;
-    }
-  }
-  const auto idle = std::find(pending.begin(), pending.end(), 0);
-  if (idle != pending.end()) return static_cast<int>(idle - pending.begin());
-  if (static_cast<int>(FWorkers.size()) < FThreads - 1) {
-    try {
+// Starts the pool on the first piece: a thread for each processor the run
+// may use, or none on one.
+void TPngImageData::StartPool() {
+  const int threads = gThreadsForTesting > 0 ? gThreadsForTesting : base::UsableProcessors();
+  FThreads = std::clamp(threads, 1, kMostThreads);
+  if (FThreads == 1) return;
+  try {
+    while (static_cast<int>(FWorkers.size()) < FThreads)
       FWorkers.push_back(std::make_unique<TWorker>());
-      return static_cast<int>(FWorkers.size()) - 1;
-    } catch (const std::system_error&) {
-      FThreads = static_cast<int>(FWorkers.size()) + 1;  // the same bytes, later
+  } catch (const std::system_error&) {
+    // Fewer threads: the same bytes, later.
+  }
+}
+
+// Compresses waiting pieces, oldest first, until none is left. A piece
+// that fails keeps what it threw for its writing to raise.
+void TPngImageData::Drain(TWorker& worker) {
+  const base::TArenaScope scope(*FArena);
+  for (;;) {
+    TPiece* piece;
+    {
+      const std::lock_guard<std::mutex> lock(FQueueLock);
+      if (FWaiting.empty()) {
+        worker.Draining = false;
+        return;
+      }
+      piece = FWaiting.front();
+      FWaiting.pop_front();
+    }
+    // Held here: once it is set, the piece may be written and its buffer
+    // filled again, promise and all.
+    std::promise<void> compressed = std::move(piece->Compressed);
+    try {
+      Compress(*piece, worker.Deflater);
+      compressed.set_value();
+    } catch (...) {
+      compressed.set_exception(std::current_exception());
     }
   }
-  // On a few threads this one takes a piece when every thread of the pool
-  // has one waiting. On more, it only draws: a piece it compressed would
-  // hold up the drawing that keeps the pool busy, and the pool then waits
-  // for it more than the waiting piece costs.
-  if (FWorkers.empty() || (FThreads <= kFewThreads && total > static_cast<int>(FWorkers.size())))
-    return -1;
-  return static_cast<int>(std::min_element(pending.begin(), pending.end()) - pending.begin());
+}
+
+// Gives the piece to the pool, waking a thread of it that is not at the
+// queue already. A thread that is stays there until the queue is empty, so
+// no piece waits while a thread is idle.
+void TPngImageData::Queue(TPiece& piece) {
+  piece.Compressed = std::promise<void>();
+  piece.Done = piece.Compressed.get_future();
+  TWorker* wake = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(FQueueLock);
+    FWaiting.push_back(&piece);
+    for (const auto& worker : FWorkers)
+      if (!worker->Draining) {
+        worker->Draining = true;
+        wake = worker.get();
+        break;
+      }
+  }
+  if (wake) wake->Thread.Post([this, wake] { Drain(*wake); });
 }
 
 void TPngImageData::Submit(bool last) {
@@ -191,15 +237,11 @@ void TPngImageData::Submit(bool last) {
   piece.Last = last;
   piece.Offset = FOffset;
   FOffset += piece.Size;
-  // A last piece is compressed here: nothing is left to draw meanwhile.
-  piece.Worker = last ? -1 : PostTo();
-  if (piece.Worker >= 0) {
-    TWorker& worker = *FWorkers[static_cast<std::size_t>(piece.Worker)];
-    piece.Done = worker.Thread.Post([this, &piece, &worker] {
-      const base::TArenaScope scope(*FArena);
-      Compress(piece, worker.Deflater);
-    });
+  if (FThreads == 0) StartPool();
+  if (!FWorkers.empty()) {
+    Queue(piece);
   } else {
+    piece.Done = {};
     if (!FDeflater) FDeflater = std::make_unique<compress::TDeflater>();
     Compress(piece, *FDeflater);
   }
@@ -209,13 +251,9 @@ void TPngImageData::Submit(bool last) {
 
   // The next piece goes to a buffer whose piece is written, and starts with
   // the last bytes of this one. There are buffers for a piece on each thread
-  // of the pool, one waiting or done but not yet its turn to be written, and
-  // the one being filled, and one more: on a few threads this one compresses
-  // a large share of the pieces, and one it has done must wait for the
-  // pool's older one to be written, where the spare buffer lets it draw on
-  // meanwhile (without it, it would wait a third of the time on two
-  // threads); on more, it lets this thread draw ahead while an older piece
-  // is still being compressed.
+  // of the pool, one waiting for the first thread to be free, and the one
+  // being filled: when every buffer is taken, this thread waits for the
+  // oldest piece, which is written first.
   const std::size_t most = static_cast<std::size_t>(FThreads) + 2;
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
@@ -239,7 +277,6 @@ void TPngImageData::Submit(bool last) {
   std::memcpy(following.Window.data(), piece.Window.data() + available - following.History,
               following.History);
   following.Size = 0;
-  following.Adler = 1;
   FCurrent = next;
 }
 

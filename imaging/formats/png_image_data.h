@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -22,14 +23,14 @@ namespace imaging {
 //
 // The rows are cut into pieces of kPieceSize bytes, each compressed on its
 // own (see compress/deflate.h) into one chunk, so the bytes are the same
-// whichever thread compresses which piece. Pieces go to a pool of threads,
-// one fewer than the processors the run may use (at most kMostThreads in
-// all). On up to four, while each has at most one piece waiting; otherwise
-// this thread compresses the piece itself, between drawing the next. On
-// more, this thread only draws, and the pool compresses every piece but the
-// last. The chunks are written in order. Whatever the pool's threads
-// allocate comes from the arena of the thread that made this, as if it had
-// done the work itself.
+// whichever thread compresses which piece. On one processor this thread
+// compresses each piece as it is filled. On more, a pool of a thread for
+// each processor the run may use (at most kMostThreads) takes the pieces
+// from one queue, oldest first, and this thread only draws: drawing costs
+// a small part of compressing, and a thread of the pool that waited for
+// this one to draw would be a processor idle. The chunks are written in
+// order. Whatever the pool's threads allocate comes from the arena of the
+// thread that made this, as if it had done the work itself.
 class TPngImageData {
  public:
   static constexpr std::size_t kPieceSize = std::size_t{256} << 10;
@@ -55,7 +56,9 @@ class TPngImageData {
   struct TWorker;
 
   void Submit(bool last);
-  int PostTo();
+  void StartPool();
+  void Queue(TPiece& piece);
+  void Drain(TWorker& worker);
   void Compress(TPiece& piece, compress::TDeflater& deflater);
   void WriteOldest();
   void WriteFinished();
@@ -69,18 +72,21 @@ class TPngImageData {
   std::uint64_t FOffset = 0;   // of the current piece in the stream
   std::vector<int> FInFlight;  // pieces submitted and not yet written, oldest first
   std::uint32_t FAdler = 1;
-  // This thread's compressor, made when it first compresses a piece: on
-  // many threads that is only the last.
+  // This thread's compressor, made when it first compresses a piece: only
+  // with no pool.
   std::unique_ptr<compress::TDeflater> FDeflater;
   // Chunk buffers of pieces written, for the next pieces compressed.
   std::mutex FSpareLock;
   std::vector<std::vector<std::uint8_t>> FSpareChunks;
-  int FThreads = 0;  // this one and the pool's; 0 until the first piece
+  int FThreads = 0;  // the pool's, or 1 for this one alone; 0 until the first piece
+  std::mutex FQueueLock;
+  std::deque<TPiece*> FWaiting;                    // pieces for the pool, oldest first
   std::vector<std::unique_ptr<TWorker>> FWorkers;  // last: they stop before the rest goes
 };
 
-// The threads pieces are compressed on, this one included, instead of the
-// processors' count (0 goes back to that); gives the previous setting.
+// The threads pieces are compressed on (1: this one alone; more: a pool of
+// that many), instead of the processors' count (0 goes back to that); gives
+// the previous setting.
 int SetThreadsForTesting(int threads);
 
 }  // namespace imaging
