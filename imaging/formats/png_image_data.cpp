@@ -251,10 +251,11 @@ void TPngImageData::Submit(bool last) {
 
   // The next piece goes to a buffer whose piece is written, and starts with
   // the last bytes of this one. There are buffers for a piece on each thread
-  // of the pool, one waiting for the first thread to be free, and the one
-  // being filled: when every buffer is taken, this thread waits for the
-  // oldest piece, which is written first.
-  const std::size_t most = static_cast<std::size_t>(FThreads) + 2;
+  // of the pool and for one more, the one being filled and then waiting for
+  // the first thread to be free: when every buffer is taken, this thread
+  // waits for the oldest piece, which is written first. A buffer more would
+  // gain a few hundredths on many threads, for half a megabyte.
+  const std::size_t most = static_cast<std::size_t>(FThreads) + 1;
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
       if (static_cast<int>(k) != FCurrent &&
