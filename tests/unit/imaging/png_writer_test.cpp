@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors/errors.h"
@@ -252,6 +255,40 @@ TEST(PngImageData, TheLargestPictureOnEightThreadsStaysWithinItsMemory) {
   if (peak == 0) GTEST_SKIP() << "operator new is not the arenas' in this build";
   EXPECT_GT(chunks, 100u);
   EXPECT_LE(peak, kBudget) << peak / 1024 << " KB";
+}
+
+TEST(PngImageData, AChunkThatFailsToWriteRaisesAndStopsThePool) {
+  // The third chunk fails while the pool has pieces queued and under way:
+  // the error comes out of the writer, which then stops its threads
+  // without compressing the rest. Run on a thread of its own, so that a
+  // writer that never stopped fails the test instead of holding it.
+  std::promise<std::string> outcome;
+  std::future<std::string> result = outcome.get_future();
+  std::thread run([&outcome] {
+    const TThreadsGuard threads(imaging::TPngImageData::kMostThreads);
+    int written = 0;
+    TBytes row(3 * 2000);
+    std::uint32_t random = 7;
+    try {
+      imaging::TPngImageData image([&](const std::uint8_t*, std::size_t) {
+        if (++written == 3) throw base::EWriteError("the third chunk");
+      });
+      for (int y = 0; y < 2000; ++y) {
+        for (auto& b : row) b = static_cast<std::uint8_t>(random = random * 1103515245 + 12345);
+        image.AppendBgrRow(row.data(), 2000);
+      }
+      image.Finish();
+      outcome.set_value("no error");
+    } catch (const base::EWriteError& e) {
+      outcome.set_value(e.what());
+    }
+  });
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    run.detach();
+    FAIL() << "the writer did not stop";
+  }
+  run.join();
+  EXPECT_EQ(result.get(), "the third chunk");
 }
 
 TEST(PngWriter, AFullDeviceFailsNamingThePathAndIsKept) {
