@@ -35,15 +35,16 @@ void SwizzleBgrToRgb(const std::uint8_t* from, std::uint8_t* to, std::size_t cou
   constexpr TBytes16 kGreen = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
   constexpr TBytes16 kRed = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
   constexpr TBytes16 kBlue = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
-  // Each byte from two on, or two back; 16 picks a zero.
-  constexpr TBytes16 kDown = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
-  constexpr TBytes16 kUp = {16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   const TBytes16 zero = {};
   for (; count >= 6; count -= 5, from += 15, to += 15) {
     TBytes16 x;
     std::memcpy(&x, from, 16);
-    x = (x & kGreen) | (__builtin_shuffle(x, zero, kDown) & kRed) |
-        (__builtin_shuffle(x, zero, kUp) & kBlue);
+    // The bytes two on, and two back; 16 picks a zero.
+    const TBytes16 down =
+        __builtin_shufflevector(x, zero, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16);
+    const TBytes16 up =
+        __builtin_shufflevector(x, zero, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+    x = (x & kGreen) | (down & kRed) | (up & kBlue);
     std::memcpy(to, &x, 16);
   }
   if constexpr (std::endian::native == std::endian::little) {
