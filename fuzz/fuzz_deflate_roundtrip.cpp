@@ -22,7 +22,7 @@
 //                     offers cell rows as candidates: the row's bytes
 //                     (16-bit little-endian), the bytes before the first
 //                     cell and the cell's bytes, one byte each
-//           bit 7     the pool's size follows: 1 + the byte modulo 7
+//           bit 7     the pool's size follows: 1 + the byte modulo 8
 //                     threads (otherwise 1)
 // zlib's one-shot compress() has the name of the compressor's namespace;
 // it is declared under another, and not called.
@@ -48,7 +48,7 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kMostPool = 7;
+constexpr std::size_t kMostPool = 8;  // the PNG writer's most threads
 
 struct TInput {
   TBytes Data;
