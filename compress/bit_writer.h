@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,26 @@ class TBitWriter {
       FBits >>= 32;
       FCount -= 32;
     }
+  }
+  // Holds n more bits (n <= 32) without writing: at most 56 may be held,
+  // counting those before, so Flush must come between.
+  void Add(std::uint64_t bits, unsigned n) {
+    FBits |= bits << FCount;
+    FCount += n;
+  }
+  // Writes the whole bytes held, keeping fewer than 8 bits. It stores 8
+  // bytes, which the buffer has room for: Reserve leaves 8 beyond what is
+  // asked. No branch: the codes of a block come in no order to predict.
+  void Flush() {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(FOut, &FBits, 8);
+    } else {
+      base::PutLE(FOut, FBits, 8);
+    }
+    const unsigned bytes = FCount >> 3;
+    FOut += bytes;
+    FBits >>= 8 * bytes;
+    FCount &= 7;
   }
   void AlignToByte() {
     while (FCount > 0) {

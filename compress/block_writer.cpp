@@ -174,21 +174,25 @@ void WriteHuffmanSymbols(const TBlockCodeLengths& code, const std::uint32_t* tok
     lengthBitCount[length] =
         static_cast<std::uint8_t>(literalLengths[symbol] + kLengthExtra[lengthCode]);
   }
-  // A copy the compiler may keep in registers while bytes are stored.
+  // A copy the compiler may keep in registers while bytes are stored. A
+  // token is at most 48 bits (a 15-bit length code and 5 extra bits, a
+  // 15-bit distance code and 13), so each goes in whole after a flush.
   TBitWriter local = writer;
+  local.Flush();
   for (std::size_t i = 0; i < tokenCount; ++i) {
     const std::uint32_t token = tokens[i];
     const std::uint32_t distance = token >> 9;
     if (distance == 0) {
-      local.Put(literalCodes[token], literalLengths[token]);
-      continue;
+      local.Add(literalCodes[token], literalLengths[token]);
+    } else {
+      const std::uint32_t length = token & 511;
+      local.Add(lengthBits[length], lengthBitCount[length]);
+      const int distanceCode = DistanceCode(distance);
+      local.Add(distanceCodes[distanceCode] | (distance - kDistanceBase[distanceCode])
+                                                  << distanceLengths[distanceCode],
+                distanceLengths[distanceCode] + kDistanceExtra[distanceCode]);
     }
-    const std::uint32_t length = token & 511;
-    local.Put(lengthBits[length], lengthBitCount[length]);
-    const int distanceCode = DistanceCode(distance);
-    local.Put(distanceCodes[distanceCode] | (distance - kDistanceBase[distanceCode])
-                                                << distanceLengths[distanceCode],
-              distanceLengths[distanceCode] + kDistanceExtra[distanceCode]);
+    local.Flush();
   }
   local.Put(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
   writer = local;
