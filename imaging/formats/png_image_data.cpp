@@ -251,12 +251,9 @@ void TPngImageData::Submit(bool last) {
   if (last) return;
 
   // The next piece goes to a buffer whose piece is written, and starts with
-  // the last bytes of this one. There are buffers for a piece on each thread
-  // of the pool and for one more, the one being filled and then waiting for
-  // the first thread to be free: when every buffer is taken, this thread
-  // waits for the oldest piece, which is written first. A buffer more would
-  // gain a few hundredths on many threads, for half a megabyte.
-  const std::size_t most = static_cast<std::size_t>(FThreads) + 1;
+  // the last bytes of this one: when every buffer is taken, this thread
+  // waits for the oldest piece, which is written first.
+  const std::size_t most = BuffersAllowed();
   auto free = [this] {
     for (std::size_t k = 0; k < FPieces.size(); ++k)
       if (static_cast<int>(k) != FCurrent &&
@@ -280,6 +277,24 @@ void TPngImageData::Submit(bool last) {
               following.History);
   following.Size = 0;
   FCurrent = next;
+}
+
+// How many piece buffers there may be. There is one for each thread of the
+// pool and one more, the one being filled and then waiting for the first
+// thread to be free, as long as the chunks may be as large as their pieces
+// (rows that do not compress). Pieces that compress to less take less, and
+// up to kMoreBuffers more buffers fit in the same memory, counted with the
+// largest chunk written so far: a thread that is done before the oldest
+// piece can then go on to the next while the oldest is still compressed.
+std::size_t TPngImageData::BuffersAllowed() const {
+  constexpr std::size_t kMoreBuffers = 3;
+  constexpr std::size_t kWindowBytes = kHistory + kPieceSize;
+  constexpr std::size_t kLargestChunk = kPieceSize + kPieceSize / 128;
+  const std::size_t least = static_cast<std::size_t>(FThreads) + 1;
+  const std::size_t chunk =
+      FLargestChunk == 0 ? kLargestChunk : std::min(FLargestChunk, kLargestChunk);
+  const std::size_t fit = least * (kWindowBytes + kLargestChunk) / (kWindowBytes + chunk);
+  return std::clamp(fit, least, least + kMoreBuffers);
 }
 
 // Writes the pieces that are ready, in order, up to the first that is not.
@@ -307,6 +322,7 @@ void TPngImageData::WriteOldest() {
   base::PutBE32(end, compress::Crc32Final(crc));
   chunk.insert(chunk.end(), end, end + 4);
   FWrite(chunk.data(), chunk.size());
+  FLargestChunk = std::max(FLargestChunk, chunk.capacity());
   const std::lock_guard<std::mutex> lock(FSpareLock);
   FSpareChunks.push_back(std::move(chunk));
   chunk = {};

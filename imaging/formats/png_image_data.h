@@ -60,6 +60,7 @@ class TPngImageData {
   void Queue(TPiece& piece);
   void Drain(TWorker& worker);
   void Compress(TPiece& piece, compress::TDeflater& deflater);
+  std::size_t BuffersAllowed() const;
   void WriteOldest();
   void WriteFinished();
   TPiece& Current() { return *FPieces[static_cast<std::size_t>(FCurrent)]; }
@@ -72,6 +73,7 @@ class TPngImageData {
   std::uint64_t FOffset = 0;   // of the current piece in the stream
   std::vector<int> FInFlight;  // pieces submitted and not yet written, oldest first
   std::uint32_t FAdler = 1;
+  std::size_t FLargestChunk = 0;  // the most a written piece's chunk held, 0 before the first
   // This thread's compressor, made when it first compresses a piece: only
   // with no pool.
   std::unique_ptr<compress::TDeflater> FDeflater;
