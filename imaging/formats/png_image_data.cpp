@@ -171,17 +171,21 @@ void TPngImageData::Compress(TPiece& piece, compress::TDeflater& deflater) {
   piece.CrcState = compress::Crc32Update(compress::kCrc32Start, chunk.data() + 4, chunk.size() - 4);
 }
 
-// Starts the pool on the first piece: a thread for each processor the run
-// may use, or none on one.
-void TPngImageData::StartPool() {
-  const int threads = gThreadsForTesting > 0 ? gThreadsForTesting : base::UsableProcessors();
-  FThreads = std::clamp(threads, 1, kMostThreads);
-  if (FThreads == 1) return;
+// Makes a thread for the pool when every thread it has is at the queue and
+// it has fewer than the run may use: threads are made as pieces come, so a
+// small picture makes few of them, or none.
+void TPngImageData::GrowPool() {
+  if (static_cast<int>(FWorkers.size()) >= FThreads) return;
+  {
+    const std::lock_guard<std::mutex> lock(FQueueLock);
+    for (const auto& worker : FWorkers)
+      if (!worker->Draining) return;
+  }
   try {
-    while (static_cast<int>(FWorkers.size()) < FThreads)
-      FWorkers.push_back(std::make_unique<TWorker>());
+    FWorkers.push_back(std::make_unique<TWorker>());
   } catch (const std::system_error&) {
-    // Fewer threads: the same bytes, later.
+    // No more threads: the same bytes, later.
+    FThreads = std::max(1, static_cast<int>(FWorkers.size()));
   }
 }
 
@@ -238,7 +242,14 @@ void TPngImageData::Submit(bool last) {
   piece.Last = last;
   piece.Offset = FOffset;
   FOffset += piece.Size;
-  if (FThreads == 0) StartPool();
+  if (FThreads == 0) {
+    const int threads = gThreadsForTesting > 0 ? gThreadsForTesting : base::UsableProcessors();
+    FThreads = std::clamp(threads, 1, kMostThreads);
+  }
+  // With one processor there is no pool. A picture of one piece has none
+  // either: its piece is compressed here, as the pool would have to be made
+  // for it while this thread waited.
+  if (FThreads > 1 && !(last && FWorkers.empty())) GrowPool();
   if (!FWorkers.empty()) {
     Queue(piece);
   } else {

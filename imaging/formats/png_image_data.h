@@ -23,12 +23,13 @@ namespace imaging {
 //
 // The rows are cut into pieces of kPieceSize bytes, each compressed on its
 // own (see compress/deflate.h) into one chunk, so the bytes are the same
-// whichever thread compresses which piece. On one processor this thread
-// compresses each piece as it is filled. On more, a pool of a thread for
-// each processor the run may use (at most kMostThreads) takes the pieces
-// from one queue, oldest first, and this thread only draws: drawing costs
-// a small part of compressing, and a thread of the pool that waited for
-// this one to draw would be a processor idle. The chunks are written in
+// whichever thread compresses which piece. On one processor, or for a
+// picture of one piece, this thread compresses each piece as it is filled.
+// Otherwise a pool of up to a thread for each processor the run may use (at
+// most kMostThreads), made as the pieces come, takes them from one queue,
+// oldest first, and this thread only draws: drawing costs a small part of
+// compressing, and a thread of the pool that waited for this one to draw
+// would be a processor idle. The chunks are written in
 // order. Whatever the pool's threads allocate comes from the arena of the
 // thread that made this, as if it had done the work itself.
 class TPngImageData {
@@ -56,7 +57,7 @@ class TPngImageData {
   struct TWorker;
 
   void Submit(bool last);
-  void StartPool();
+  void GrowPool();
   void Queue(TPiece& piece);
   void Drain(TWorker& worker);
   void Compress(TPiece& piece, compress::TDeflater& deflater);

@@ -257,6 +257,25 @@ TEST(PngImageData, TheLargestPictureOnEightThreadsStaysWithinItsMemory) {
   EXPECT_LE(peak, kBudget) << peak / 1024 << " KB";
 }
 
+TEST(PngImageData, APictureOfOnePieceIsCompressedWithoutAPool) {
+  // A small picture on eight threads: its one piece is compressed by the
+  // thread that fills it, so no compressor of a pool (about 200 KB each)
+  // is made for it.
+  base::TArena arena;
+  std::size_t peak = 0;
+  {
+    const TThreadsGuard threads(imaging::TPngImageData::kMostThreads);
+    const base::TArenaScope scope(arena);
+    imaging::TPngImageData image(
+        [&](const std::uint8_t*, std::size_t) { peak = std::max(peak, arena.HeldBytes()); });
+    TBytes row(3 * 100, 7);
+    for (int y = 0; y < 100; ++y) image.AppendBgrRow(row.data(), 100);
+    image.Finish();
+  }
+  if (peak == 0) GTEST_SKIP() << "operator new is not the arenas' in this build";
+  EXPECT_LE(peak, std::size_t{1} << 20) << peak / 1024 << " KB";
+}
+
 TEST(PngImageData, AChunkThatFailsToWriteRaisesAndStopsThePool) {
   // The third chunk fails while the pool has pieces queued and under way:
   // the error comes out of the writer, which then stops its threads
