@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/errors/errors.h"
 #include "base/process/processor_count.h"
 #include "base/process/worker_thread.h"
+#include "base/rtl/bytes.h"
 #include "imaging/formats/decoded_images.h"
 #include "imaging/formats/xpm.h"
 
@@ -38,14 +40,21 @@ const TBitmap& TImageList::Image(int index) const {
   std::unique_ptr<TBitmap> image;
   {
     const base::TArenaScope scope(FMemory);
-    image = ReadStoredImage(entry.Document, index);
+    image = ReadStoredImage(Document(static_cast<std::size_t>(index)), index);
   }
   const std::lock_guard<std::mutex> lock(FReading);
-  if (!entry.Image) {
-    entry.Image = std::move(image);
-    entry.Ready.store(entry.Image.get(), std::memory_order_release);
-  }
-  return *entry.Image;
+  if (const TBitmap* ready = entry.Ready.load(std::memory_order_relaxed)) return *ready;
+  FOwned.push_back(std::move(image));
+  entry.Ready.store(FOwned.back().get(), std::memory_order_release);
+  return *FOwned.back();
+}
+
+std::string_view TImageList::Document(std::size_t index) const {
+  if (index >= FBlockCount) return FDocuments[index - FBlockCount];
+  const std::size_t at = base::GetLE32(FBlockOffsets + 4 * index);
+  const std::size_t end =
+      index + 1 < FBlockCount ? base::GetLE32(FBlockOffsets + 4 * (index + 1)) - 4 : FBlock.size();
+  return {reinterpret_cast<const char*>(FBlock.data() + at), end - at};
 }
 
 namespace {
@@ -60,7 +69,8 @@ constexpr int kMostReadingThreads = 4;
 bool TImageList::NeedsReading(int index) const {
   if (index < 0 || index >= Count()) return false;
   const TEntry& entry = FImages[static_cast<std::size_t>(index)];
-  return !entry.Ready.load(std::memory_order_acquire) && !HasDecodedImage(entry.Document);
+  return !entry.Ready.load(std::memory_order_acquire) &&
+         !HasDecodedImage(Document(static_cast<std::size_t>(index)));
 }
 
 void ReadAhead(const std::vector<TImageWanted>& all) {
@@ -104,8 +114,10 @@ void TImageList::Add(std::unique_ptr<TBitmap> image) {
   // Images are copied out of the list with their pixels.
   if (image) image->Materialise();
   TEntry& entry = FImages.emplace_back();
-  entry.Image = std::move(image);
-  entry.Ready.store(entry.Image.get(), std::memory_order_release);
+  FDocuments.emplace_back();
+  if (!image) return;
+  FOwned.push_back(std::move(image));
+  entry.Ready.store(FOwned.back().get(), std::memory_order_release);
 }
 
 void TImageList::AddRead(std::string_view document) {
@@ -118,7 +130,27 @@ void TImageList::AddRead(std::string_view document) {
 }
 
 void TImageList::AddStored(std::string_view document) {
-  FImages.emplace_back().Document = document;
+  FImages.emplace_back();
+  FDocuments.push_back(document);
+}
+
+void TImageList::AddStoredBlock(std::span<const std::uint8_t> block, const std::uint8_t* offsets,
+                                std::uint32_t count) {
+  if (!FImages.empty()) throw std::logic_error("AddStoredBlock on a list that holds images");
+  FImages.Reserve(count);
+  FImages.AppendDefault(count);
+  FBlock = block;
+  FBlockOffsets = offsets;
+  FBlockCount = count;
+}
+
+void TImageList::Clear() {
+  FImages.clear();
+  FBlock = {};
+  FBlockOffsets = nullptr;
+  FBlockCount = 0;
+  FDocuments.clear();
+  FOwned.clear();
 }
 
 }  // namespace imaging

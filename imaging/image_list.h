@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,23 +46,43 @@ class TImageList : public base::TComponent {
   // Appends an image held as its XPM document until first used. The
   // document's bytes must outlive the list's use of that image.
   void AddStored(std::string_view document);
+  // Makes an empty list the count images of a stored block, each held as
+  // its document until first used, without reading or copying the places
+  // of the documents: document i starts at the offset that the i-th
+  // little-endian 32-bit number of offsets gives and ends 4 bytes (the next
+  // one's length field) before the next one starts, the last at the end of
+  // the block. The caller has checked that they fit the block; the block
+  // and the offsets must outlive the list's use of them.
+  void AddStoredBlock(std::span<const std::uint8_t> block, const std::uint8_t* offsets,
+                      std::uint32_t count);
   // Room for count images more in an empty list, which then takes them in
   // one allocation.
   void Reserve(int count) { FImages.Reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
-  void Clear() { FImages.clear(); }
+  void Clear();
 
  private:
+  // The stored document of image index, empty for an image added whole.
+  std::string_view Document(std::size_t index) const;
+
   // Reading a stored image fills its entry in: the list's own state, which
-  // the const accessors may change.
+  // the const accessors may change. An entry is as small as it can be, as
+  // a run makes one for each of more than a thousand built-in images and
+  // uses only some: each page of entries is a fresh page to fault in.
   struct TEntry {
-    std::string_view Document;  // the stored image, if any
-    mutable std::unique_ptr<TBitmap> Image;
     // The image once it is there. Putting it in is guarded by the list's
     // mutex, which uncontended costs no system call, unlike a once-flag;
     // reading it is not, so that threads read different images at once.
     mutable std::atomic<const TBitmap*> Ready = nullptr;
   };
   base::TStableVector<TEntry> FImages;  // entries never move: each holds an atomic
+  // The documents of the first FBlockCount images, as AddStoredBlock
+  // places them; those of the images after them, one for each.
+  std::span<const std::uint8_t> FBlock;
+  const std::uint8_t* FBlockOffsets = nullptr;
+  std::size_t FBlockCount = 0;
+  std::vector<std::string_view> FDocuments;
+  // The images the entries point to, in the order they were put in.
+  mutable std::vector<std::unique_ptr<TBitmap>> FOwned;
   mutable std::mutex FReading;
   // What reading the images allocates, so that the images of a run share a
   // few huge pages: their pixels, masks, runs and all.

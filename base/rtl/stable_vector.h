@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <memory>
@@ -39,6 +40,17 @@ class TStableVector {
     if (chunk == FChunks.size()) FChunks.push_back(std::make_unique<T[]>(FFirst << chunk));
     ++FSize;
     return FChunks[chunk][at];
+  }
+
+  // Count new last elements, default-constructed: a chunk at a time.
+  void AppendDefault(std::size_t count) {
+    while (count > 0) {
+      const auto [chunk, at] = Locate(FSize);
+      if (chunk == FChunks.size()) FChunks.push_back(std::make_unique<T[]>(FFirst << chunk));
+      const std::size_t taken = std::min(count, (FFirst << chunk) - at);
+      FSize += taken;
+      count -= taken;
+    }
   }
 
   void clear() noexcept {

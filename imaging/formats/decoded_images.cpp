@@ -21,10 +21,7 @@ constexpr std::uint32_t kLargestSide = 1u << 14;
 
 std::span<const std::uint8_t> gStream;
 std::span<const std::uint8_t> gTable;
-// The documents' offsets of the table's entries, in the table's order: a
-// search among them reads a few cache lines where one through the 24-byte
-// entries reads one for each step.
-std::vector<std::uint32_t> gOffsets;
+std::size_t gCount = 0;  // the entries of gTable
 
 std::size_t RowBytes(std::uint32_t width) {
   return (3 * std::size_t{width} + 3) & ~std::size_t{3};
@@ -44,10 +41,20 @@ bool FindDecoded(std::string_view document, TDecoded& found) {
       static_cast<std::size_t>(at - gStream.data()) > gStream.size() - document.size())
     return false;
   const auto offset = static_cast<std::uint32_t>(at - gStream.data());
-  const auto next = std::lower_bound(gOffsets.begin(), gOffsets.end(), offset);
-  if (next == gOffsets.end()) return false;
-  const std::uint8_t* const entry =
-      gTable.data() + kHeader + static_cast<std::size_t>(next - gOffsets.begin()) * kEntry;
+  // The entries are in the order of their documents' offsets. Searched
+  // where they lie, not copied out at the start of every run: a run looks
+  // up only the images it draws, as few as one.
+  std::size_t low = 0, high = gCount;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (base::GetLE32(gTable.data() + kHeader + middle * kEntry) < offset) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == gCount) return false;
+  const std::uint8_t* const entry = gTable.data() + kHeader + low * kEntry;
   if (base::GetLE32(entry) != offset || base::GetLE32(entry + 4) != document.size()) return false;
   const std::size_t image = base::GetLE32(entry + 8);
   const std::uint32_t width = base::GetLE32(entry + 12), height = base::GetLE32(entry + 16);
@@ -140,12 +147,7 @@ void RegisterDecodedImages(std::span<const std::uint8_t> stream,
                       base::GetLE32(table.data() + 2) <= (table.size() - kHeader) / kEntry;
   gStream = usable ? stream : std::span<const std::uint8_t>();
   gTable = usable ? table : std::span<const std::uint8_t>();
-  gOffsets.clear();
-  if (!usable) return;
-  const std::size_t count = base::GetLE32(table.data() + 2);
-  gOffsets.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    gOffsets.push_back(base::GetLE32(table.data() + kHeader + i * kEntry));
+  gCount = usable ? base::GetLE32(table.data() + 2) : 0;
 }
 
 bool HasDecodedImage(std::string_view document) {

@@ -54,30 +54,30 @@ bool IndexedBlock(std::span<const std::uint8_t> block, std::uint32_t& count,
   return false;
 }
 
-// Appends the documents of a block as the index places them, checking that
-// the places fit the block: ascending, each after the length field that its
-// neighbour's end leaves room for. The first and last length fields are read
-// to catch an index of another build. When they do not fit, the list is
-// emptied again and the result is false.
+// Makes the list the documents of a block as the index places them, once
+// the places are checked to fit the block: ascending, each after the length
+// field that its neighbour's end leaves room for. The first and last length
+// fields are read to catch an index of another build. When they do not fit,
+// the list is left empty and the result is false.
 bool AddIndexed(std::span<const std::uint8_t> data, std::uint32_t count,
                 const std::uint8_t* offsets, TImageList& list) {
   if (count != base::GetLE32(data.data() + 2)) return false;
   if (count == 0) return data.size() == kHeaderSize;
-  std::size_t at = base::GetLE32(offsets);
-  if (at != kHeaderSize + 4) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t next = i + 1 < count ? base::GetLE32(offsets + 4 * (i + 1)) : data.size() + 4;
-    const bool fits =
-        next >= at + 4 && next <= data.size() + 4 &&
-        ((i != 0 && i + 1 != count) || base::GetLE32(data.data() + at - 4) == next - 4 - at);
-    if (!fits) {
-      list.Clear();
-      return false;
-    }
-    list.AddStored(
-        std::string_view(reinterpret_cast<const char*>(data.data() + at), next - 4 - at));
-    at = next;
-  }
+  const std::size_t first = base::GetLE32(offsets);
+  const std::size_t last = base::GetLE32(offsets + 4 * (count - 1));
+  if (first != kHeaderSize + 4 || last > data.size()) return false;
+  // Each at least 4 bytes after the one before: every offset but the first
+  // then lies within the block, the last being no further than its end.
+  bool ascending = true;
+  for (std::uint32_t i = 1; i < count; ++i)
+    ascending &=
+        base::GetLE32(offsets + 4 * i) >= std::size_t{base::GetLE32(offsets + 4 * (i - 1))} + 4;
+  if (!ascending) return false;
+  const std::size_t firstEnd = count > 1 ? base::GetLE32(offsets + 4) - 4 : data.size();
+  if (base::GetLE32(data.data() + first - 4) != firstEnd - first ||
+      base::GetLE32(data.data() + last - 4) != data.size() - last)
+    return false;
+  list.AddStoredBlock(data, offsets, count);
   return true;
 }
 

@@ -41,4 +41,32 @@ TEST(StableVector, ElementsKeepTheirPlaceAndValueAsItGrows) {
   }
 }
 
+TEST(StableVector, ManyElementsAppendedAtOnceAreFreshAndInPlace) {
+  // Appends that fill a chunk, cross into the next ones, or add nothing,
+  // between single ones.
+  for (const std::size_t reserved : {std::size_t{0}, std::size_t{3}, std::size_t{1540}}) {
+    base::TStableVector<TPinned> v;
+    v.Reserve(reserved);
+    std::vector<const TPinned*> places;
+    int next = 0;
+    for (const std::size_t count :
+         {std::size_t{1540}, std::size_t{0}, std::size_t{1}, std::size_t{200}, std::size_t{3000}}) {
+      const std::size_t before = v.size();
+      v.AppendDefault(count);
+      ASSERT_EQ(v.size(), before + count) << "reserved " << reserved;
+      for (std::size_t i = before; i < v.size(); ++i) {
+        ASSERT_EQ(v[i].Value.load(), 0) << "element " << i << " is not fresh";
+        v[i].Value = next++;
+        places.push_back(&v[i]);
+      }
+      v.emplace_back().Value = next++;
+      places.push_back(&v[v.size() - 1]);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      ASSERT_EQ(&v[i], places[i]) << "reserved " << reserved << ", element " << i;
+      ASSERT_EQ(v[i].Value.load(), static_cast<int>(i)) << "reserved " << reserved;
+    }
+  }
+}
+
 }  // namespace
