@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -494,9 +495,13 @@ TEST(StoredImageIndex, GivesTheDocumentsThatWalkingTheRecordsGives) {
   recounted[6 + 8] = 2;
   std::vector<std::uint8_t> moved = s.Index;  // the first block elsewhere
   moved[6] += 1;
+  std::vector<std::uint8_t> unordered = s.Index;  // the third document before the second
+  std::copy_n(s.Index.begin() + 6 + 12 + 4, 4, unordered.begin() + 6 + 12 + 8);
+  unordered[6 + 12 + 8] -= 1;
   const std::pair<const char*, const std::vector<std::uint8_t>*> indexes[] = {
       {"its own index", &s.Index},
       {"a document off", &shifted},
+      {"documents out of order", &unordered},
       {"a count off", &recounted},
       {"a block moved", &moved}};
   for (const auto& [name, index] : indexes) {
