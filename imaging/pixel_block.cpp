@@ -23,8 +23,8 @@ TPixelBlock::TPixelBlock(std::size_t size) : FSize(size) {
       return;
     }
   }
-  FAllocated = std::make_unique<std::uint8_t[]>(size);
-  FData = FAllocated.get();
+  FAllocated = std::make_unique<TLine[]>((size + sizeof(TLine) - 1) / sizeof(TLine));
+  FData = FAllocated[0].Bytes;
 }
 
 TPixelBlock::TPixelBlock(const std::uint8_t* constant, std::size_t size)

@@ -35,8 +35,16 @@ class TPixelBlock {
 
   std::uint8_t* FData = nullptr;
   std::size_t FSize = 0;
-  std::unique_ptr<std::uint8_t[]> FAllocated;  // a small block; else FData is mapped
-  bool FBorrowed = false;                      // FData is constant and not this block's
+  // A small block is allocated in lines of 64 bytes, on a line's boundary:
+  // the system copies a picture written whole into the file's pages with a
+  // string move that runs at a third of its speed on some processors when
+  // the bytes lie a few bytes further into the file's pages than into
+  // memory, and a BMP's pixels start 54 bytes into its file.
+  struct alignas(64) TLine {
+    std::uint8_t Bytes[64];
+  };
+  std::unique_ptr<TLine[]> FAllocated;  // a small block; else FData is mapped
+  bool FBorrowed = false;               // FData is constant and not this block's
 };
 
 }  // namespace imaging

@@ -1,5 +1,7 @@
 // LoadMap: the map file reader of TMapData.
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -81,12 +83,24 @@ void TMapData::LoadMap(const std::string& path, base::TJudgedInput judged) {
   // they arrive; bytes past the end read as 26.
   const std::size_t records =
       height == 0 ? 1 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  constexpr std::size_t kChunkRecords = 2048;
-  std::uint8_t chunk[kChunkRecords * kRecordSize];
+  // The chunk is as large as the map needs, up to 2048 records, and taken
+  // from the run's memory rather than the stack: a large map's run has its
+  // memory on huge pages, and 47 KB of fresh stack would cost a page fault
+  // for each 4 KB. It lies as far into a page of memory as the records lie
+  // into a page of the file, 8 bytes: the system's copy out of the file's
+  // pages runs at a third of its speed on some processors when the two are
+  // a few bytes apart, and its chunks of 2048 records keep that place.
+  const std::size_t chunkRecords = std::min<std::size_t>(2048, records);
+  constexpr std::size_t kPageBytes = 4096;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunkRecords * kRecordSize +
+                                                                     kPageBytes + kHeaderSize);
+  const auto address = reinterpret_cast<std::uintptr_t>(buffer.get());
+  std::uint8_t* const chunk =
+      buffer.get() + (kPageBytes - address % kPageBytes) % kPageBytes + kHeaderSize;
   std::size_t wholeRecords = 0;
   int x = 1, y = 1;
-  for (std::size_t first = 0; first < records && !failed; first += kChunkRecords) {
-    const std::size_t count = std::min(kChunkRecords, records - first);
+  for (std::size_t first = 0; first < records && !failed; first += chunkRecords) {
+    const std::size_t count = std::min(chunkRecords, records - first);
     const std::size_t want = count * kRecordSize;
     got = ended ? 0 : file.Fill(chunk, want, failed);
     ended = ended || got < want;

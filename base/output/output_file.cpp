@@ -2,7 +2,9 @@
 // into place are in output_file_posix.cpp and output_file_win32.cpp.
 #include "base/output/output_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "base/errors/errors.h"
@@ -132,8 +134,54 @@ void TOutputFile::FailWrite(int error) {
   throw EWriteError("Unable to write " + Target(FPath) + ": " + SystemErrorText(error));
 }
 
+namespace {
+
+// The system copies a write into the file's pages with a string move, which
+// on some processors (AMD's, measured on EPYC) runs at a third of its speed
+// when each byte goes up to 31 bytes further into a page of the file than
+// it lies into a page of memory: a 145 KB picture took 75 us more so. A
+// large write placed so is first copied into a buffer that lies 64 bytes
+// further into its page than the file's bytes do, a piece at a time: apart
+// from both the file and the bytes by more than that (the copy into the
+// buffer is a string move as well), for about a tenth of what it saves.
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kSlowestBehind = 31;
+constexpr std::size_t kBounceAhead = 64;
+constexpr std::size_t kBounceAtLeast = 16 * 1024;
+constexpr std::size_t kBouncePiece = 256 * 1024;
+
+bool SlowlyPlaced(std::uint64_t offset, const void* data) {
+  const auto behind =
+      static_cast<std::size_t>((offset - reinterpret_cast<std::uintptr_t>(data)) % kPageBytes);
+  return behind >= 1 && behind <= kSlowestBehind;
+}
+
+}  // namespace
+
 void TOutputFile::Write(const void* data, std::size_t size) {
-  if (const int error = WriteFully(FFile, data, size)) FailWrite(error);
+  if (size >= kBounceAtLeast && SlowlyPlaced(FWritten, data)) {
+    WriteInPlace(static_cast<const std::uint8_t*>(data), size);
+  } else if (const int error = WriteFully(FFile, data, size)) {
+    FailWrite(error);
+  }
+  FWritten += size;
+}
+
+void TOutputFile::WriteInPlace(const std::uint8_t* data, std::size_t size) {
+  if (!FBounce)
+    FBounce = std::make_unique_for_overwrite<std::uint8_t[]>(kBouncePiece + 2 * kPageBytes);
+  std::uint8_t* const start = FBounce.get();
+  const std::size_t toPage =
+      (kPageBytes - reinterpret_cast<std::uintptr_t>(start) % kPageBytes) % kPageBytes;
+  // Pieces of whole pages keep the place of the next one.
+  std::uint8_t* const bounce =
+      start + toPage + static_cast<std::size_t>((FWritten + kBounceAhead) % kPageBytes);
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t n = std::min(kBouncePiece, size - done);
+    std::memcpy(bounce, data + done, n);
+    if (const int error = WriteFully(FFile, bounce, n)) FailWrite(error);
+    done += n;
+  }
 }
 
 }  // namespace base

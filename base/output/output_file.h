@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/errors/result.h"
@@ -65,6 +67,8 @@ class TOutputFile {
   // Raises EFCreateError naming the path, with note as its line of detail.
   [[noreturn]] void FailCreate(int error, const std::string& note = std::string());
   [[noreturn]] void FailWrite(int error);
+  // Writes through FBounce, placed in memory as the bytes go into the file.
+  void WriteInPlace(const std::uint8_t* data, std::size_t size);
 
   std::string FPath;
   // What was judged at the path, with its folder: every step works in it.
@@ -76,6 +80,8 @@ class TOutputFile {
   TNativeHandle FFile = kNoHandle;
   bool FDeletePending = false;  // Windows: the scratch file goes when closed
   bool FDone = false;
+  std::uint64_t FWritten = 0;  // where the next byte goes in the file
+  std::unique_ptr<std::uint8_t[]> FBounce;
 };
 
 // Replaces the system's write (WriteToHandle) used by TOutputFile, so tests

@@ -54,8 +54,8 @@ std::unique_ptr<TMapData> RandomMap(int w, int h, unsigned seed) {
   std::mt19937 rng(seed);
   for (int y = 1; y <= h; ++y)
     for (int x = 1; x <= w; ++x)
-      map->Tile(x, y) = {static_cast<std::int32_t>(rng() % 256), static_cast<std::int32_t>(rng() % 4),
-                         255};
+      map->Tile(x, y) = {static_cast<std::int32_t>(rng() % 256),
+                         static_cast<std::int32_t>(rng() % 4), 255};
   return map;
 }
 
