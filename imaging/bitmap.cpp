@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/errors/errors.h"
+#include "base/rtl/copy_bytes.h"
 #include "imaging/canvas.h"
 #include "imaging/formats/bmp_writer.h"
 
@@ -122,7 +123,7 @@ void TBitmap::RefuseRecorded() {
 
 void TBitmap::Unshare() {
   auto block = std::make_shared<TPixelBlock>(FPixels->Size());
-  std::memcpy(block->Data(), FPixels->Data(), FPixels->Size());
+  base::CopyBytes(block->Data(), FPixels->Data(), FPixels->Size());
   FPixels = std::move(block);
 }
 

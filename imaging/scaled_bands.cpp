@@ -9,6 +9,7 @@
 #include "base/memory/arena.h"
 #include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
+#include "base/rtl/copy_bytes.h"
 #include "imaging/file_place.h"
 
 namespace imaging {
@@ -160,7 +161,7 @@ class TScaledBands::TPass {
     if (end <= first) return;
     std::uint8_t* const made = NextRow();
     if (s == t) {
-      std::memcpy(made, source, FPixelBytes);
+      base::CopyBytes(made, source, FPixelBytes);
     } else {
       // Four bytes moved at once, the fourth overwritten by the next pixel;
       // the pixels that show the row's last source pixel are moved by the
@@ -201,7 +202,7 @@ class TScaledBands::TPass {
       std::uint8_t* const copy = NextRow();
       // The row just made is still there after a flush, in the buffer
       // handed on.
-      std::memcpy(copy, last, FPixelBytes);
+      base::CopyBytes(copy, last, FPixelBytes);
       last = copy;
       Commit();
     }

@@ -15,6 +15,7 @@
 #include "base/output/output_target.h"
 #include "base/output/scratch_cleanup.h"
 #include "base/process/standard_streams.h"
+#include "base/rtl/copy_bytes.h"
 #include "base/rtl/text.h"
 
 namespace base {
@@ -136,24 +137,17 @@ void TOutputFile::FailWrite(int error) {
 
 namespace {
 
-// The system copies a write into the file's pages with a string move, which
-// on some processors (AMD's, measured on EPYC) runs at a third of its speed
-// when each byte goes up to 31 bytes further into a page of the file than
-// it lies into a page of memory: a 145 KB picture took 75 us more so. A
-// large write placed so is first copied into a buffer that lies 64 bytes
-// further into its page than the file's bytes do, a piece at a time: apart
-// from both the file and the bytes by more than that (the copy into the
-// buffer is a string move as well), for about a tenth of what it saves.
-constexpr std::size_t kPageBytes = 4096;
-constexpr std::size_t kSlowestBehind = 31;
+// A large write whose bytes lie slowly apart from the file's (see
+// copy_bytes.h; a 145 KB picture took 75 us more so) is first copied into a
+// buffer that lies 64 bytes further into its page than the file's bytes
+// do, a piece at a time: apart from both the file and the bytes by more
+// than that, for about a tenth of what it saves.
 constexpr std::size_t kBounceAhead = 64;
 constexpr std::size_t kBounceAtLeast = 16 * 1024;
 constexpr std::size_t kBouncePiece = 256 * 1024;
 
 bool SlowlyPlaced(std::uint64_t offset, const void* data) {
-  const auto behind =
-      static_cast<std::size_t>((offset - reinterpret_cast<std::uintptr_t>(data)) % kPageBytes);
-  return behind >= 1 && behind <= kSlowestBehind;
+  return SlowlyApart(static_cast<std::uintptr_t>(offset), reinterpret_cast<std::uintptr_t>(data));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/process/processor_count.h"
 #include "base/process/worker_thread.h"
 #include "base/rtl/bytes.h"
+#include "base/rtl/copy_bytes.h"
 #include "compress/adler32.h"
 #include "compress/crc32.h"
 #include "compress/deflate_settings.h"
@@ -112,7 +113,7 @@ void TPngImageData::Append(const std::uint8_t* data, std::size_t size) {
     TPiece& piece = Current();
     const std::size_t n = std::min(size, kPieceSize - piece.Size);
     std::uint8_t* const to = piece.Window.data() + piece.History + piece.Size;
-    std::memcpy(to, data, n);
+    base::CopyBytes(to, data, n);
     piece.Size += n;
     data += n;
     size -= n;
@@ -284,8 +285,8 @@ void TPngImageData::Submit(bool last) {
   TPiece& following = *FPieces[static_cast<std::size_t>(next)];
   const std::size_t available = piece.History + piece.Size;
   following.History = std::min(kHistory, available);
-  std::memcpy(following.Window.data(), piece.Window.data() + available - following.History,
-              following.History);
+  base::CopyBytes(following.Window.data(), piece.Window.data() + available - following.History,
+                  following.History);
   following.Size = 0;
   FCurrent = next;
 }
