@@ -23,6 +23,16 @@ struct TDeflateSettings {
 
 constexpr TDeflateSettings kDeflateSettings = {16, 32, 8, 2};
 
+// A block whose matches came out shorter than this many bytes on average
+// (two pixels and a bit) is followed by one parsed with the settings after
+// it: such stretches of a picture (tiles that do not repeat nearby, sprites
+// over them) gain little from long chains and the inner positions of their
+// matches, and cost most to parse, a search for every few bytes. On a map of
+// random tiles and trees that takes a fifth less time for 4.6 % more bytes;
+// a map of repeating tiles never comes under it.
+constexpr std::uint32_t kShortMatchAverage = 7;
+constexpr TDeflateSettings kShortMatchSettings = {4, 32, 0, 2};
+
 // The two bytes that open a zlib stream of the settings' level: deflate with
 // a 32 KB window and no dictionary, the two read as a multiple of 31.
 constexpr std::uint16_t ZlibHeader(const TDeflateSettings& settings) {

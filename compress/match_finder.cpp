@@ -131,6 +131,8 @@ void TMatchFinder::Start(const std::uint8_t* window, std::size_t begin, std::siz
   FCells = cells;
   if (cells.CellBytes == 0 || cells.LeadBytes + cells.CellBytes > cells.RowBytes) FCells = {};
   FWindowOffset = windowOffset;
+  FLastMatches = 0;
+  FLastMatched = 0;
   F->Head.fill(0);
   F->Cell.fill(0);
   FNextCell = NextCell(0);
@@ -143,7 +145,15 @@ void TMatchFinder::Start(const std::uint8_t* window, std::size_t begin, std::siz
 
 std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_t maxTokens,
                                 std::size_t& count, TBlockFrequencies& freq) {
-  constexpr TDeflateSettings kSettings = kDeflateSettings;
+  const bool shortMatches = FLastMatches > 0 && FLastMatched < kShortMatchAverage * FLastMatches;
+  return shortMatches ? ParseWith<kShortMatchSettings>(p, tokens, maxTokens, count, freq)
+                      : ParseWith<kDeflateSettings>(p, tokens, maxTokens, count, freq);
+}
+
+template <const TDeflateSettings& kSettings>
+std::size_t TMatchFinder::ParseWith(std::size_t p, std::uint32_t* tokens, std::size_t maxTokens,
+                                    std::size_t& count, TBlockFrequencies& freq) {
+  std::uint64_t matches = 0, matched = 0;
   std::uint16_t* const head = F->Head.data();
   std::uint16_t* const prev = F->Prev.data();
   while (p < FEnd && count < maxTokens) {
@@ -198,6 +208,8 @@ std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_
     }
     if (bestLength >= kMinMatch) {
       tokens[count++] = MatchToken(bestLength, bestDistance);
+      ++matches;
+      matched += bestLength;
       ++freq.Literal[257 + kLengthCode[bestLength]];
       ++freq.Distance[DistanceCode(bestDistance)];
       if (bestLength <= kSettings.InsertLength) {
@@ -211,6 +223,8 @@ std::size_t TMatchFinder::Parse(std::size_t p, std::uint32_t* tokens, std::size_
       ++p;
     }
   }
+  FLastMatches = matches;
+  FLastMatched = matched;
   return p;
 }
 

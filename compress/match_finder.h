@@ -41,12 +41,18 @@ class TMatchFinder {
 
   // Parses on from p until maxTokens are made or the end is reached:
   // appends the tokens at tokens[count] on, counts their symbols in freq, and
-  // gives the position reached.
+  // gives the position reached. The settings are kDeflateSettings, or
+  // kShortMatchSettings after a call whose matches were short (see
+  // deflate_settings.h): the parse depends on the piece alone.
   std::size_t Parse(std::size_t p, std::uint32_t* tokens, std::size_t maxTokens, std::size_t& count,
                     TBlockFrequencies& freq);
 
  private:
   struct TTables;
+
+  template <const TDeflateSettings& kSettings>
+  std::size_t ParseWith(std::size_t p, std::uint32_t* tokens, std::size_t maxTokens,
+                        std::size_t& count, TBlockFrequencies& freq);
 
   std::uint32_t Relative(std::size_t p);
   void Insert(std::size_t p);
@@ -62,6 +68,9 @@ class TMatchFinder {
   TCellLayout FCells;
   std::uint64_t FWindowOffset = 0;
   std::size_t FNextCell = SIZE_MAX;  // the first cell start not yet entered
+  // The matches of the last call to Parse since Start, and their bytes.
+  std::uint64_t FLastMatches = 0;
+  std::uint64_t FLastMatched = 0;
 };
 
 }  // namespace compress
