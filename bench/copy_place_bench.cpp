@@ -22,12 +22,8 @@ struct TBlocks {
   std::uint8_t* Target;
   explicit TBlocks(std::size_t apart)
       : From(kBytes + base::kPageBytes, 1), To(kBytes + 2 * base::kPageBytes, 2) {
-    Source = OnPage(From);
-    Target = OnPage(To) + apart;
-  }
-  static std::uint8_t* OnPage(std::vector<std::uint8_t>& v) {
-    const auto a = reinterpret_cast<std::uintptr_t>(v.data());
-    return v.data() + (base::kPageBytes - a % base::kPageBytes) % base::kPageBytes;
+    Source = base::PlacedInPage(From.data(), 0);
+    Target = base::PlacedInPage(To.data(), apart);
   }
 };
 

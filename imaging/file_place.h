@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/rtl/copy_bytes.h"
+
 namespace imaging {
 
 // Where a buffer that is written to a file best lies in memory. The system
@@ -11,7 +13,7 @@ namespace imaging {
 // copy then moves whole, lined-up words. A buffer whose first byte goes to
 // the file at byte offset is placed FilePlace(offset) bytes past a page
 // boundary.
-constexpr std::size_t kFilePageBytes = 4096;
+constexpr std::size_t kFilePageBytes = base::kPageBytes;
 constexpr std::size_t FilePlace(std::uint64_t offset) {
   return static_cast<std::size_t>(offset % kFilePageBytes);
 }

@@ -1,11 +1,11 @@
 // LoadMap: the map file reader of TMapData.
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "base/files/input_file.h"
+#include "base/rtl/copy_bytes.h"
 #include "map/map_errors.h"
 #include "map/umap.h"
 #include "widgets/dialogs.h"
@@ -91,12 +91,9 @@ void TMapData::LoadMap(const std::string& path, base::TJudgedInput judged) {
   // pages runs at a third of its speed on some processors when the two are
   // a few bytes apart, and its chunks of 2048 records keep that place.
   const std::size_t chunkRecords = std::min<std::size_t>(2048, records);
-  constexpr std::size_t kPageBytes = 4096;
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunkRecords * kRecordSize +
-                                                                     kPageBytes + kHeaderSize);
-  const auto address = reinterpret_cast<std::uintptr_t>(buffer.get());
-  std::uint8_t* const chunk =
-      buffer.get() + (kPageBytes - address % kPageBytes) % kPageBytes + kHeaderSize;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+      chunkRecords * kRecordSize + base::kPageBytes + kHeaderSize);
+  std::uint8_t* const chunk = base::PlacedInPage(buffer.get(), kHeaderSize);
   std::size_t wholeRecords = 0;
   int x = 1, y = 1;
   for (std::size_t first = 0; first < records && !failed; first += chunkRecords) {

@@ -100,12 +100,6 @@ TColourWord MakeColourWord(std::uint8_t blue, std::uint8_t green, std::uint8_t r
   return word;
 }
 
-std::uint8_t FlagsOf(TColourWord word) {
-  std::uint8_t bytes[4];
-  std::memcpy(bytes, &word, sizeof word);
-  return bytes[3];
-}
-
 TColourWord PaletteColour(const imaging::TImageList& palette, int index) {
   const TColourWord unusable = MakeColourWord(0, 0, 0, kUnusable);
   if (index >= palette.Count()) return unusable;
@@ -148,9 +142,10 @@ bool TMapData::FillMiniMapDownColumns(const imaging::TImageList& palette) {
       if (index > 255) return false;
       TColourWord colour = colours[index];
       if (colour & kFlagsByte) {
-        if (FlagsOf(colour) & kUnusable) return false;
-        colour = colours[index] = PaletteColour(palette, static_cast<int>(index));
-        if (FlagsOf(colour) != 0) return false;
+        // Unread: the first entry found unusable ends the fill.
+        colour = PaletteColour(palette, static_cast<int>(index));
+        if (colour & kFlagsByte) return false;
+        colours[index] = colour;
       }
       std::memcpy(pixel, &colour, kWholeWords ? 4 : 3);
     }

@@ -164,12 +164,9 @@ void TOutputFile::Write(const void* data, std::size_t size) {
 void TOutputFile::WriteInPlace(const std::uint8_t* data, std::size_t size) {
   if (!FBounce)
     FBounce = std::make_unique_for_overwrite<std::uint8_t[]>(kBouncePiece + 2 * kPageBytes);
-  std::uint8_t* const start = FBounce.get();
-  const std::size_t toPage =
-      (kPageBytes - reinterpret_cast<std::uintptr_t>(start) % kPageBytes) % kPageBytes;
   // Pieces of whole pages keep the place of the next one.
   std::uint8_t* const bounce =
-      start + toPage + static_cast<std::size_t>((FWritten + kBounceAhead) % kPageBytes);
+      PlacedInPage(FBounce.get(), static_cast<std::size_t>((FWritten + kBounceAhead) % kPageBytes));
   for (std::size_t done = 0; done < size;) {
     const std::size_t n = std::min(kBouncePiece, size - done);
     std::memcpy(bounce, data + done, n);

@@ -14,6 +14,13 @@ namespace base {
 constexpr std::size_t kPageBytes = 4096;
 constexpr std::size_t kSlowestApart = 31;
 
+// The first byte at or after block that lies place bytes (less than a page)
+// into a page: a buffer of n bytes so placed needs n + kPageBytes + place.
+inline std::uint8_t* PlacedInPage(std::uint8_t* block, std::size_t place) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  return block + (kPageBytes - address % kPageBytes) % kPageBytes + place;
+}
+
 // Whether bytes copied from `from` to `to` lie so.
 inline bool SlowlyApart(std::uintptr_t to, std::uintptr_t from) {
   const std::size_t apart = static_cast<std::size_t>((to - from) % kPageBytes);
