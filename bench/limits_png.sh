@@ -23,6 +23,14 @@ png_rows() {
   local runs="${1:-10}" status=0
   need hyperfine hyperfine
   need taskset util-linux
+  # The size reference: png_libdeflate is built only where libdeflate's
+  # headers are, so a build made before they were installed is configured
+  # again to find them.
+  need_packages libdeflate-dev
+  if [[ ! -x "$BIN/png_libdeflate" ]]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" >&2
+    cmake --build "$BUILD_DIR" -j2 --target png_libdeflate >&2
+  fi
   need_programs kelvane png_libdeflate
   local dir="$BENCH_DIR/png-limits"
   mkdir -p "$dir"
@@ -33,7 +41,12 @@ png_rows() {
     map=${entry#*:}
     "$BIN/kelvane" Y "$map" "$dir/$name.bmp" 0 0 -1 -1
     "$BIN/kelvane" Y "$map" "$dir/$name.png" 0 0 -1 -1
-    "$BIN/png_libdeflate" "$dir/$name.bmp" "$dir/$name-libdeflate.png"
+    # Called where a failing command does not stop the script, so each
+    # says so itself.
+    if ! "$BIN/png_libdeflate" "$dir/$name.bmp" "$dir/$name-libdeflate.png"; then
+      echo "png_libdeflate failed on $name.bmp" >&2
+      return 1
+    fi
     echo "$(stat -c %s "$dir/$name.png") $(stat -c %s "$dir/$name-libdeflate.png")" \
       >"$dir/$name-sizes.txt"
     for cores in all two; do
