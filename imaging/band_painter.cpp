@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/memory/arena.h"
+#include "base/process/stop_signals.h"
 #include "base/process/worker_thread.h"
 #include "imaging/file_place.h"
 
@@ -93,11 +97,71 @@ class TPieceBands {
   }
 };
 
-// Paints the pieces into two buffers in turn and hands each on in order:
-// while hand has piece i, the worker paints piece i + 1, so the drawing of
-// a large picture hides behind its writing. A painter whose bands may be
-// drawn at once also has the caller paint what is left of piece i + 1 once
-// hand returns, rather than wait, and both paint the first piece.
+// Whose turn it is to hand a piece on, and the first failure, after which
+// nothing more is handed on.
+class TTurns {
+ public:
+  // Waits until the pieces before piece have been handed on; false once a
+  // failure has stopped the picture. The other thread is most often about
+  // to hand its piece on, so the wait first only looks, for up to about
+  // twice what handing a piece on takes: a thread put to sleep costs the
+  // system's waking it, which on a virtual machine takes tens of
+  // microseconds, once for every piece.
+  bool WaitFor(std::size_t piece) {
+    constexpr auto kLooking = std::chrono::microseconds(500);
+    const auto until = std::chrono::steady_clock::now() + kLooking;
+    while (!Decided(piece)) {
+      if (std::chrono::steady_clock::now() >= until) {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [&] { return Decided(piece); });
+        break;
+      }
+      std::this_thread::yield();
+    }
+    return !FFailed.load(std::memory_order_acquire);
+  }
+  void Handed(std::size_t piece) {
+    {
+      const std::lock_guard lock(FLock);
+      FNext.store(piece + 1, std::memory_order_release);
+    }
+    FChanged.notify_all();
+  }
+  void Fail(std::exception_ptr error) {
+    {
+      const std::lock_guard lock(FLock);
+      if (!FError) FError = std::move(error);
+      FFailed.store(true, std::memory_order_release);
+    }
+    FChanged.notify_all();
+  }
+  void RaiseIfFailed() {
+    const std::lock_guard lock(FLock);
+    if (FError) std::rethrow_exception(FError);
+  }
+
+ private:
+  bool Decided(std::size_t piece) const {
+    return FFailed.load(std::memory_order_acquire) ||
+           FNext.load(std::memory_order_acquire) == piece;
+  }
+
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::atomic<std::size_t> FNext = 0;
+  std::atomic<bool> FFailed = false;
+  std::exception_ptr FError;  // under FLock
+};
+
+// Paints the pieces and hands each on in order. Two threads take them in
+// turn, this one the even pieces and a worker the odd ones: each paints its
+// piece into a buffer of its own and hands it on once the piece before it
+// has been. Handing a piece on (for a file, the system's copy of it into the
+// file's pages) then reads bytes that its own processor has just written
+// and still holds in its cache; bytes painted on another processor took a
+// fifth longer to copy out. While one thread hands its piece on, the other
+// paints the next, so the drawing of a large picture hides behind its
+// writing.
 void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
                   const std::vector<TPiece>& pieces,
                   const std::function<void(const TRowWindow&)>& hand) {
@@ -109,67 +173,89 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   // gives its memory back once the picture is out.
   base::TArena memory;
   const auto take = [&] {
-    return static_cast<std::uint8_t*>(memory.Allocate(most, kFilePageBytes));
+    return base::TArenaPtr<std::uint8_t[]>(
+        static_cast<std::uint8_t*>(memory.Allocate(most, kFilePageBytes)));
   };
-  const base::TArenaPtr<std::uint8_t[]> first(take());
   if (pieces.size() == 1) {
-    const TRowWindow whole{first.get() + pieces[0].Place, rowSize, pieces[0].Top, pieces[0].Bottom};
+    const base::TArenaPtr<std::uint8_t[]> buffer = take();
+    const TRowWindow whole{buffer.get() + pieces[0].Place, rowSize, pieces[0].Top,
+                           pieces[0].Bottom};
     painter.PaintRows(whole);
     hand(whole);
     return;
   }
-  // The second buffer is fresh memory, whose pages the system zeroes as they
-  // are first touched, which on a virtual machine can take milliseconds: it
-  // is taken and touched on the worker while the first piece is painted and
-  // written.
-  base::TArenaPtr<std::uint8_t[]> second;
-  std::uint8_t* buffers[2] = {first.get(), nullptr};
-  const bool shared = painter.BandsApart();
-  // One claim of bands for each piece, made as the piece is started.
+  TTurns turns;
+  // One claim of bands for each piece, made as its thread starts it, and
+  // kept to the end: a thread painting beside may still be looking at one.
   std::vector<std::unique_ptr<TPieceBands>> bands(pieces.size());
-  const auto start = [&](std::size_t i) -> TPieceBands& {
-    bands[i] = std::make_unique<TPieceBands>(pieces[i], rowSize, buffers[i % 2]);
-    return *bands[i];
-  };
-  // Last: leaving early (a write that fails) waits for the job under way
-  // before the buffers and the claims go.
-  base::TWorkerThread worker;
-  // A painter of heavy bands that may be drawn at once has a second thread
-  // paint beside the worker from the third piece on (it learns of the
-  // second buffer through the caller): a picture dense with sprites takes
-  // longer to draw than to write.
+  // The buffers, before the threads that paint into them.
+  const base::TArenaPtr<std::uint8_t[]> first = take();
+  std::uint8_t* const firstBuffer = first.get();
+  // The worker's buffer is fresh memory, whose pages the system zeroes as
+  // they are first touched, which on a virtual machine can take
+  // milliseconds: it is taken and touched there, while the first piece is
+  // painted here.
+  base::TArenaPtr<std::uint8_t[]> second;
+  std::uint8_t* secondBuffer = nullptr;
+  // A painter of heavy bands that may be drawn at once has a third thread
+  // paint beside the two from the third piece on: a picture dense with
+  // sprites takes longer to draw than to write. Made after the buffers and
+  // the claims, it is gone before them.
   std::optional<base::TWorkerThread> helper;
-  if (shared && painter.HeavyBands() && pieces.size() > 2) helper.emplace();
-  TPieceBands& firstPiece = start(0);
-  std::future<void> secondBuffer = worker.Post([&] {
-    second.reset(take());
-    // A byte of every page, so that none of them faults while it is painted.
-    for (std::size_t at = 0; at < most; at += kFilePageBytes) second[at] = 0;
-    buffers[1] = second.get();
-    if (shared) firstPiece.PaintClaimed(painter);
-  });
-  firstPiece.PaintClaimed(painter);
-  firstPiece.WaitPainted();
-  // A band the worker could not paint: its error, before any pixel goes out.
-  if (firstPiece.Failed()) secondBuffer.get();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    std::future<void> next, beside;
-    TPieceBands* ahead = nullptr;
-    if (i + 1 < pieces.size()) {
-      // Runs after the job that takes the second buffer.
-      ahead = &start(i + 1);
-      next = worker.Post([&painter, ahead] { ahead->PaintClaimed(painter); });
-      if (helper && i >= 1)
-        beside = helper->Post([&painter, ahead] { ahead->PaintClaimed(painter); });
+  if (painter.BandsApart() && painter.HeavyBands() && pieces.size() > 2) helper.emplace();
+  // Every second piece from start on, in the buffer given.
+  const auto paintAndHandFrom = [&](std::size_t start, std::uint8_t* const& buffer) {
+    try {
+      for (std::size_t i = start; i < pieces.size(); i += 2) {
+        if (!bands[i]) bands[i] = std::make_unique<TPieceBands>(pieces[i], rowSize, buffer);
+        TPieceBands& piece = *bands[i];
+        std::future<void> beside;
+        if (helper && i >= 2)
+          beside = helper->Post([&painter, &piece] { piece.PaintClaimed(painter); });
+        piece.PaintClaimed(painter);
+        piece.WaitPainted();
+        // A band that another thread could not paint: the thread beside
+        // raises its error here; the worker, helping with the first piece,
+        // gives its own. The piece is not handed on either way.
+        if (piece.Failed()) {
+          if (beside.valid()) beside.get();
+          return;
+        }
+        if (!turns.WaitFor(i)) return;
+        hand(TRowWindow{buffer + pieces[i].Place, rowSize, pieces[i].Top, pieces[i].Bottom});
+        turns.Handed(i);
+      }
+    } catch (...) {
+      turns.Fail(std::current_exception());
     }
-    hand(TRowWindow{buffers[i % 2] + pieces[i].Place, rowSize, pieces[i].Top, pieces[i].Bottom});
-    // From here on the second buffer is known on this thread too.
-    if (i == 0) secondBuffer.get();
-    if (ahead && shared) ahead->PaintClaimed(painter);
-    if (next.valid()) next.get();
-    if (beside.valid()) beside.get();
-    bands[i].reset();
+  };
+  // The first piece is waited for by every other: the worker, once its
+  // buffer is ready, helps paint it where the bands may be drawn at once.
+  bands[0] = std::make_unique<TPieceBands>(pieces[0], rowSize, firstBuffer);
+  {
+    // Gone before the rest: its job has ended by then.
+    base::TWorkerThread worker;
+    std::future<void> odd = worker.Post([&] {
+      // The worker writes too: a write that ends the run by its signal ends
+      // it here as on this thread.
+      const base::TWriteSignalsDelivered delivered;
+      try {
+        second = take();
+        // A byte of every page, so that none of them faults while it is
+        // painted.
+        for (std::size_t at = 0; at < most; at += kFilePageBytes) second[at] = 0;
+        secondBuffer = second.get();
+        if (painter.BandsApart()) bands[0]->PaintClaimed(painter);
+      } catch (...) {
+        turns.Fail(std::current_exception());
+        return;
+      }
+      paintAndHandFrom(1, secondBuffer);
+    });
+    paintAndHandFrom(0, firstBuffer);
+    odd.get();
   }
+  turns.RaiseIfFailed();
 }
 
 int BandCount(int height) {

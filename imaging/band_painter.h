@@ -40,8 +40,12 @@ class TBandPainter {
 };
 
 // A painter's picture of height rows of rowSize bytes, in file order (bottom
-// row first), in pieces of about kPieceBytes: while sink has one piece, the
-// next is drawn on a thread of its own. At most two pieces are held.
+// row first), in pieces of about kPieceBytes. Two threads, the caller and a
+// worker, take the pieces in turn: each draws its piece and hands it to sink
+// itself, while the other draws the next. So sink is called for the pieces
+// in order and never twice at once, but from either thread; what it raises
+// reaches the caller, and no piece after is handed on. At most two pieces
+// are held.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 void WritePaintedBottomUp(const TBandPainter& painter, int height, std::size_t rowSize,
                           const TPixelSink& sink);

@@ -18,4 +18,19 @@ class TStopSignalsBlocked {
   TStopSignalsBlocked& operator=(const TStopSignalsBlocked&) = delete;
 };
 
+// Lets through, in the calling thread while it lives, the two of those
+// signals that a write raises on the thread that makes it: PIPE, writing to
+// a pipe that nobody reads, and XFSZ, writing past the file-size limit. A
+// thread started under TStopSignalsBlocked that writes the picture then ends
+// the run on such a write as the thread that made the file would, by the
+// signal, its scratch file removed first, rather than seeing the write fail.
+// Nothing on Windows.
+class TWriteSignalsDelivered {
+ public:
+  TWriteSignalsDelivered();
+  ~TWriteSignalsDelivered();
+  TWriteSignalsDelivered(const TWriteSignalsDelivered&) = delete;
+  TWriteSignalsDelivered& operator=(const TWriteSignalsDelivered&) = delete;
+};
+
 }  // namespace base

@@ -24,4 +24,20 @@ TStopSignalsBlocked::~TStopSignalsBlocked() {
   ::pthread_sigmask(SIG_SETMASK, &tSavedMask, nullptr);
 }
 
+namespace {
+thread_local sigset_t tMaskBeforeWrites;
+}  // namespace
+
+TWriteSignalsDelivered::TWriteSignalsDelivered() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  sigaddset(&set, SIGXFSZ);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, &tMaskBeforeWrites);
+}
+
+TWriteSignalsDelivered::~TWriteSignalsDelivered() {
+  ::pthread_sigmask(SIG_SETMASK, &tMaskBeforeWrites, nullptr);
+}
+
 }  // namespace base

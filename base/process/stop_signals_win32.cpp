@@ -4,5 +4,7 @@ namespace base {
 
 TStopSignalsBlocked::TStopSignalsBlocked() = default;
 TStopSignalsBlocked::~TStopSignalsBlocked() = default;
+TWriteSignalsDelivered::TWriteSignalsDelivered() = default;
+TWriteSignalsDelivered::~TWriteSignalsDelivered() = default;
 
 }  // namespace base

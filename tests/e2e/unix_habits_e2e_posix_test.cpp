@@ -4,12 +4,15 @@
 // POSIX only: links to pipes and to /proc/self/fd, pseudo-terminals, permission bits, other users.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 #include "e2e/each_program.h"
 #include "support/bmp_reader.h"
@@ -279,6 +282,36 @@ TEST(WriteProtectedPicture, IsKeptAndTheRunFailsToCreateIt) {
     EXPECT_EQ(st.st_mode & 0777, 0444u);
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"keep.bmp", "m.map"}));
   }
+}
+
+// A reader that stops reading ends the run as it ends any writer to a pipe,
+// by SIGPIPE, with nothing said. Here the reader stops after the picture's
+// first piece: a 40 x 40 map draws 624 x 624 pixels, in pieces of 35 bands
+// (1,048,320 bytes) and 4, and the second piece is written by the thread
+// that painted it, not the one that made the output.
+TEST(ReaderThatStops, EndsTheRunByThePipesSignalWhicheverThreadWrites) {
+  TScratchDir dir;
+  NumberedMap(40, 40).WriteTo(dir / "m.map");
+  constexpr std::size_t kHeaderAndFirstPiece = 54 + 35 * 16 * 624 * 3;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  std::thread reader([fd = ends[0], want = kHeaderAndFirstPiece] {
+    std::vector<char> buffer(65536);
+    for (std::size_t got = 0; got < want;) {
+      const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), want - got));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  TStreamsRun run;
+  run.StdoutFd = ends[1];
+  const auto r =
+      RunWithStreams(kKelvane.Path, {"N", "m.map", "-", "0", "0", "-1", "-1"}, dir.Path(), run);
+  ::close(ends[1]);
+  reader.join();
+  EXPECT_EQ(r.Signal, SIGPIPE) << "exit status " << r.ExitStatus << ": " << r.Stderr;
+  EXPECT_EQ(r.Stderr, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, EachProgramOnPosix, ::testing::Values(&kKelvane, &kSorbenil),

@@ -129,4 +129,41 @@ TEST(BandSharing, ABandThatRaisesStopsThePictureBeforeItsPiece) {
   }
 }
 
+// A piece that cannot be handed on (its write fails), whichever thread hands
+// it: the error reaches the caller, nothing waits for ever, and no piece
+// after it is handed on.
+TEST(BandSharing, APieceThatCannotBeHandedOnStopsThePicture) {
+  constexpr int kHeight = 16 * 40;
+  constexpr std::size_t kRowSize = 4096;  // three pieces
+  for (const bool apart : {true, false}) {
+    for (const std::size_t failing : {0u, 1u, 2u}) {
+      for (int round = 0; round < 10; ++round) {
+        std::packaged_task<void()> run([&] {
+          TCountingPainter painter(kHeight, kRowSize, apart);
+          std::size_t calls = 0;
+          try {
+            imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
+                                          [&](const std::uint8_t*, std::size_t) {
+                                            if (calls++ == failing)
+                                              throw std::runtime_error("write failed");
+                                          });
+            ADD_FAILURE() << "piece " << failing << ": no error";
+          } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "write failed");
+          }
+          EXPECT_EQ(calls, failing + 1);
+        });
+        std::future<void> done = run.get_future();
+        std::thread thread(std::move(run));
+        if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+          std::fprintf(stderr, "a picture whose piece %zu cannot be handed on never ended\n",
+                       failing);
+          std::_Exit(1);
+        }
+        thread.join();
+      }
+    }
+  }
+}
+
 }  // namespace
