@@ -46,17 +46,19 @@ TRectangleCells CopyCells(const TMapData& map, int startX, int startY, int endX,
 void ReadImagesAhead(const TMapData& map, const TRectangleCells& cells,
                      const imaging::TImageList* const (&tileSets)[4],
                      const imaging::TImageList& trees) {
-  std::vector<imaging::TImageWanted> wanted;
+  // Which tiles and tree types the cells use is marked first, with no
+  // branch for each cell: a map's tiles and trees lie at random among its
+  // cells, and a branch on each would often be guessed wrong.
   std::array<bool, 4 * 256> tileSeen{};
-  for (const std::uint16_t key : cells.Tiles) {
-    if (!tileSeen[key]) wanted.push_back({tileSets[key / 256], key % 256});
-    tileSeen[key] = true;
-  }
+  for (const std::uint16_t key : cells.Tiles) tileSeen[key] = true;
   std::array<bool, 256> typeSeen{};
+  for (const std::uint8_t type : cells.TreeTypes) typeSeen[type] = true;
+  std::vector<imaging::TImageWanted> wanted;
+  for (std::size_t key = 0; key < tileSeen.size(); ++key)
+    if (tileSeen[key]) wanted.push_back({tileSets[key / 256], static_cast<int>(key % 256)});
   std::vector<bool> treeSeen(static_cast<std::size_t>(trees.Count()));
-  for (const std::uint8_t type : cells.TreeTypes) {
-    if (type == kNoTree || typeSeen[type]) continue;
-    typeSeen[type] = true;
+  for (std::size_t type = 0; type < typeSeen.size(); ++type) {
+    if (!typeSeen[type] || type == kNoTree) continue;
     const std::int32_t image = map.TreeOffsets[type].ImageIndex;
     if (image < 0 || image >= trees.Count()) continue;
     if (!treeSeen[static_cast<std::size_t>(image)]) wanted.push_back({&trees, image});
@@ -96,30 +98,39 @@ std::unique_ptr<TRegionPainter> TRegionPainter::Make(
   // The trees in the order of the tree pass: rows top to bottom, each left
   // to right; each clipped as the canvas clips a draw.
   const int width = p.Width(), height = p.Height();
-  p.FDraws.reserve(static_cast<std::size_t>(
-      cells.TreeTypes.size() -
-      static_cast<std::size_t>(std::count(cells.TreeTypes.begin(), cells.TreeTypes.end(),
-                                          static_cast<std::uint8_t>(kNoTree)))));
+  // The cells with a tree, in that order, gathered with no branch for each
+  // cell (see ReadImagesAhead): each cell's row, column and tree type, in 12,
+  // 12 and 8 bits (a rectangle is at most 220 cells a side).
+  static_assert(kMaxRows < 4096 && kMaxColumns < 4096);
+  std::vector<std::uint32_t> treeCells(cells.TreeTypes.size());
+  std::size_t treeCount = 0;
+  const std::uint8_t* type = cells.TreeTypes.data();
+  for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(p.FRows); ++row) {
+    for (std::uint32_t column = 0; column < static_cast<std::uint32_t>(p.FColumns); ++column) {
+      const std::uint8_t t = *type++;
+      treeCells[treeCount] = row << 20 | column << 8 | t;
+      treeCount += t != kNoTree;
+    }
+  }
+  p.FDraws.reserve(treeCount);
   // Each tree type's sprite, looked up where the type first stands.
   std::array<const TSprite*, 256> sprites{};
-  const std::uint8_t* type = cells.TreeTypes.data();
-  for (int row = 0; row < p.FRows; ++row) {
-    for (int column = 0; column < p.FColumns; ++column) {
-      const std::uint8_t t = *type++;
-      if (t == kNoTree) continue;
-      const TTreeOffsetData& e = map.TreeOffsets[t];
-      if (!sprites[t]) sprites[t] = &p.Sprite(trees, e.ImageIndex);
-      const TSprite& sprite = *sprites[t];
-      const std::int64_t sx = std::int64_t{column} * kCell + e.OffsetX;
-      const std::int64_t sy = std::int64_t{row} * kCell + e.OffsetY;
-      const std::int64_t x0 = std::max<std::int64_t>(0, -sx), y0 = std::max<std::int64_t>(0, -sy);
-      const std::int64_t x1 = std::min<std::int64_t>(sprite.Spans.Width, width - sx);
-      const std::int64_t y1 = std::min<std::int64_t>(sprite.View.Height, height - sy);
-      if (x1 <= x0 || y1 <= y0) continue;
-      auto narrow = [](std::int64_t v) { return static_cast<std::int16_t>(v); };
-      p.FDraws.push_back({narrow(sx + x0), narrow(sy + y0), narrow(sx + x1), narrow(sy + y1),
-                          narrow(x0), narrow(y0), static_cast<std::uint16_t>(e.ImageIndex)});
-    }
+  for (std::size_t k = 0; k < treeCount; ++k) {
+    const int row = static_cast<int>(treeCells[k] >> 20);
+    const int column = static_cast<int>(treeCells[k] >> 8 & 0xFFF);
+    const std::uint8_t t = static_cast<std::uint8_t>(treeCells[k] & 0xFF);
+    const TTreeOffsetData& e = map.TreeOffsets[t];
+    if (!sprites[t]) sprites[t] = &p.Sprite(trees, e.ImageIndex);
+    const TSprite& sprite = *sprites[t];
+    const std::int64_t sx = std::int64_t{column} * kCell + e.OffsetX;
+    const std::int64_t sy = std::int64_t{row} * kCell + e.OffsetY;
+    const std::int64_t x0 = std::max<std::int64_t>(0, -sx), y0 = std::max<std::int64_t>(0, -sy);
+    const std::int64_t x1 = std::min<std::int64_t>(sprite.Spans.Width, width - sx);
+    const std::int64_t y1 = std::min<std::int64_t>(sprite.View.Height, height - sy);
+    if (x1 <= x0 || y1 <= y0) continue;
+    auto narrow = [](std::int64_t v) { return static_cast<std::int16_t>(v); };
+    p.FDraws.push_back({narrow(sx + x0), narrow(sy + y0), narrow(sx + x1), narrow(sy + y1),
+                        narrow(x0), narrow(y0), static_cast<std::uint16_t>(e.ImageIndex)});
   }
   // Filed under every band each touches, keeping their order within a band.
   std::vector<std::uint32_t>& first = p.FBandFirst;
