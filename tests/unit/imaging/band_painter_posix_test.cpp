@@ -50,10 +50,9 @@ TEST(BandSharingSignals, AWritePastTheFileSizeLimitEndsTheRunWhicheverThreadWrot
       base::TOutputFile file(dir / "out.bmp");
       const TFlatPainter painter(kRowSize);
       try {
-        imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
-                                      [&](const std::uint8_t* data, std::size_t size) {
-                                        file.Write(data, size);
-                                      });
+        imaging::WritePaintedBottomUp(
+            painter, kHeight, kRowSize,
+            [&](const std::uint8_t* data, std::size_t size) { file.Write(data, size); });
       } catch (...) {
         ::_exit(3);  // the write failed instead
       }
