@@ -55,6 +55,7 @@ class TSpinLock {
 constinit TSpinLock gLock;
 constinit TExtent* gExtents = nullptr;  // oldest first: spans are cut low
 constinit bool gHugePages = false;      // whether the run has asked for huge pages
+constinit bool gMapping = false;        // a thread is making an extent, outside the lock
 constinit std::size_t gInUse = 0;
 constinit std::size_t gPeak = 0;  // the most gInUse has been since the last reset
 
@@ -88,9 +89,10 @@ std::size_t HugePageGrains() {
   return std::max<std::size_t>(1, HugePageSize() / kSpanGrain);
 }
 
-TExtent* NewExtent() {
+// A new extent, on huge pages or not: made outside the pool's lock (see Cut).
+TExtent* NewExtent(bool hugePages) {
   const std::size_t bytes = ExtentBytes();
-  void* mapping = gHugePages ? MapHugePages(bytes) : MapAlignedPages(bytes);
+  void* mapping = hugePages ? MapHugePages(bytes) : MapAlignedPages(bytes);
   if (!mapping) return nullptr;
   auto* extent = static_cast<TExtent*>(mapping);
   extent->Next = nullptr;
@@ -98,7 +100,7 @@ TExtent* NewExtent() {
   extent->Used = reinterpret_cast<std::uint64_t*>(extent + 1);  // zero, as mapped
   Mark(*extent, 0, HeaderGrains(extent->Grains), true);
   extent->Untouched = HeaderGrains(extent->Grains);
-  extent->HugeFrom = gHugePages ? 0 : extent->Grains;
+  extent->HugeFrom = hugePages ? 0 : extent->Grains;
   extent->TouchedBelow = extent->Grains;
   return extent;
 }
@@ -124,9 +126,34 @@ std::uint8_t* GrainAddress(TExtent& e, std::size_t g) {
   return reinterpret_cast<std::uint8_t*>(&e) + g * kSpanGrain;
 }
 
+// The huge pages of an extent that no span has touched yet, marked for huge
+// pages; those touched stay on their ordinary pages. Under the lock.
+void MarkUntouchedForHugePages(TExtent& e) {
+  const std::size_t perPage = HugePageGrains();
+  const std::size_t first = std::min(e.Grains, (e.Untouched + perPage - 1) / perPage * perPage);
+  if (first < e.Grains) MarkForHugePages(GrainAddress(e, first), (e.Grains - first) * kSpanGrain);
+  e.HugeFrom = first;
+  e.TouchedBelow = e.Untouched;
+}
+
 bool Dedicated(std::size_t grains) {
   const std::size_t perExtent = ExtentBytes() / kSpanGrain;
   return grains > perExtent - HeaderGrains(perExtent);
+}
+
+// Under the lock: a span of grains grains from the extents there are, or
+// null when none has room; unwritten as for Cut.
+std::uint8_t* CutFromExtents(std::size_t grains, std::size_t& unwritten) {
+  for (TExtent* e = gExtents; e; e = e->Next) {
+    const std::size_t first = FindFree(*e, grains);
+    if (first == 0) continue;
+    Mark(*e, first, grains, true);
+    Count(grains * kSpanGrain);
+    unwritten = (std::min(first + grains, std::max(first, e->Untouched)) - first) * kSpanGrain;
+    e->Untouched = std::max(e->Untouched, first + grains);
+    return GrainAddress(*e, first);
+  }
+  return nullptr;
 }
 
 // A span of grains grains; unwritten says how many of its first bytes may
@@ -142,23 +169,35 @@ std::uint8_t* Cut(std::size_t grains, std::size_t& unwritten) {
     unwritten = 0;
     return span;
   }
-  const std::lock_guard<TSpinLock> lock(gLock);
-  TExtent** link = &gExtents;
-  std::size_t first = 0;
-  for (; *link; link = &(*link)->Next)
-    if ((first = FindFree(**link, grains)) != 0) break;
-  if (!*link) {
-    TExtent* extent = NewExtent();
+  for (;;) {
+    bool mapHere = false, hugePages = false;
+    {
+      const std::lock_guard<TSpinLock> lock(gLock);
+      if (std::uint8_t* span = CutFromExtents(grains, unwritten)) return span;
+      if (!gMapping) {
+        gMapping = true;
+        mapHere = true;
+        hugePages = gHugePages;
+      }
+    }
+    if (!mapHere) {
+      // Another thread is making an extent, which will have room.
+      std::this_thread::yield();
+      continue;
+    }
+    // Made outside the lock: writing its record faults in the extent's first
+    // page, on huge pages 2 MB that the system zeroes first, and every
+    // thread that wanted a span, from any extent, waited meanwhile.
+    TExtent* const extent = NewExtent(hugePages);
+    const std::lock_guard<TSpinLock> lock(gLock);
+    gMapping = false;
     if (!extent) return nullptr;
+    // The run asked for huge pages meanwhile.
+    if (gHugePages && !hugePages) MarkUntouchedForHugePages(*extent);
+    TExtent** link = &gExtents;
+    while (*link) link = &(*link)->Next;
     *link = extent;
-    first = FindFree(*extent, grains);
   }
-  TExtent& e = **link;
-  Mark(e, first, grains, true);
-  Count(grains * kSpanGrain);
-  unwritten = (std::min(first + grains, std::max(first, e.Untouched)) - first) * kSpanGrain;
-  e.Untouched = std::max(e.Untouched, first + grains);
-  return GrainAddress(e, first);
 }
 
 }  // namespace
@@ -201,16 +240,7 @@ void UseHugePages() noexcept {
   const std::lock_guard<TSpinLock> lock(gLock);
   if (gHugePages) return;
   gHugePages = true;
-  // Each extent's huge pages that no span has touched yet are marked; those
-  // touched stay on their ordinary pages.
-  const std::size_t perPage = HugePageGrains();
-  for (TExtent* e = gExtents; e; e = e->Next) {
-    const std::size_t first = std::min(e->Grains, (e->Untouched + perPage - 1) / perPage * perPage);
-    if (first < e->Grains)
-      MarkForHugePages(GrainAddress(*e, first), (e->Grains - first) * kSpanGrain);
-    e->HugeFrom = first;
-    e->TouchedBelow = e->Untouched;
-  }
+  for (TExtent* e = gExtents; e; e = e->Next) MarkUntouchedForHugePages(*e);
 }
 
 std::size_t PeakSpanBytes() noexcept {

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
 #include <set>
@@ -311,6 +314,47 @@ TEST(HugePages, BlocksAreWholePagesAlignedAndZero) {
 
 // A zeroed block is zero also where spans written before it lay, and is
 // counted with the pool's spans while it lives.
+// Threads that take spans of the pool at once, more than its mappings hold,
+// so that new ones are made while others are cut: no two spans overlap, and
+// each keeps its bytes.
+TEST(PagePool, SpansTakenByManyThreadsAtOnceNeverOverlap) {
+  constexpr unsigned kThreads = 8, kSpans = 40;
+  constexpr std::size_t kSize = 48 << 10;  // 8 x 40 x 48 KB: several mappings
+  std::vector<std::vector<void*>> taken(kThreads);
+  std::packaged_task<void()> run([&] {
+    std::vector<std::jthread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (unsigned i = 0; i < kSpans; ++i) {
+          void* span = base::TakeSpan(kSize);
+          if (!span) return;
+          Fill(span, kSize, t * kSpans + i);
+          taken[t].push_back(span);
+        }
+      });
+  });
+  std::future<void> done = run.get_future();
+  std::thread runner(std::move(run));
+  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    std::fprintf(stderr, "threads taking spans at once never ended\n");
+    std::_Exit(1);
+  }
+  runner.join();
+  std::vector<std::pair<std::uintptr_t, unsigned>> starts;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(taken[t].size(), kSpans) << "thread " << t;
+    for (unsigned i = 0; i < kSpans; ++i) {
+      EXPECT_TRUE(Holds(taken[t][i], kSize, t * kSpans + i)) << "thread " << t << " span " << i;
+      starts.emplace_back(reinterpret_cast<std::uintptr_t>(taken[t][i]), t * kSpans + i);
+    }
+  }
+  std::sort(starts.begin(), starts.end());
+  for (std::size_t k = 1; k < starts.size(); ++k)
+    EXPECT_GE(starts[k].first, starts[k - 1].first + kSize) << "spans overlap";
+  for (const auto& spans : taken)
+    for (void* span : spans) base::GiveBackSpan(span, kSize);
+}
+
 TEST(ZeroedBlock, IsZeroWhereEarlierSpansWroteAndCountedWhileItLives) {
   for (const std::size_t size :
        {std::size_t{600} << 10, std::size_t{40} << 10, std::size_t{3} << 20}) {
