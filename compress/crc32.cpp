@@ -7,9 +7,11 @@
 namespace compress {
 namespace {
 
-// Table k gives the CRC of a byte followed by k zero bytes, so that eight
-// bytes are taken at a time.
-using TTables = std::array<std::array<std::uint32_t, 256>, 8>;
+// Table k gives the CRC of a byte followed by k zero bytes, so that sixteen
+// bytes are taken at a time: sixteen lookups that do not wait on each
+// other, where a byte at a time waits on the lookup before.
+constexpr int kSlices = 16;
+using TTables = std::array<std::array<std::uint32_t, 256>, kSlices>;
 
 constexpr TTables MakeTables() {
   TTables t{};
@@ -19,22 +21,26 @@ constexpr TTables MakeTables() {
     t[0][n] = c;
   }
   for (std::uint32_t n = 0; n < 256; ++n)
-    for (int k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    for (int k = 1; k < kSlices; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
   return t;
 }
 
 constexpr TTables kTables = MakeTables();
 
+// The four lookups of a 32-bit word whose bytes lie k + 3 ... k bytes before
+// the end of the sixteen taken.
+inline std::uint32_t Word(std::uint32_t w, int k) {
+  return kTables[k + 3][w & 0xFF] ^ kTables[k + 2][(w >> 8) & 0xFF] ^
+         kTables[k + 1][(w >> 16) & 0xFF] ^ kTables[k][w >> 24];
+}
+
 }  // namespace
 
 std::uint32_t Crc32Update(std::uint32_t state, const std::uint8_t* data, std::size_t size) {
   std::uint32_t c = state;
-  for (; size >= 8; size -= 8, data += 8) {
-    const std::uint32_t low = base::GetLE32(data) ^ c;
-    const std::uint32_t high = base::GetLE32(data + 4);
-    c = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
-        kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
-        kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+  for (; size >= 16; size -= 16, data += 16) {
+    c = Word(base::GetLE32(data) ^ c, 12) ^ Word(base::GetLE32(data + 4), 8) ^
+        Word(base::GetLE32(data + 8), 4) ^ Word(base::GetLE32(data + 12), 0);
   }
   for (; size > 0; --size) c = kTables[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
   return c;

@@ -270,10 +270,14 @@ TEST(Checksums, AgreeWithZlibAndCombine) {
   // Taken in runs of any length from any start, as rows are added to it.
   for (const std::size_t run :
        {std::size_t{1}, std::size_t{15}, std::size_t{17}, std::size_t{5551}, std::size_t{9601}}) {
-    std::uint32_t adler = 1;
-    for (std::size_t at = 0; at < data.size(); at += run)
+    std::uint32_t adler = 1, crc = compress::kCrc32Start;
+    for (std::size_t at = 0; at < data.size(); at += run) {
       adler = compress::Adler32(adler, data.data() + at, std::min(run, data.size() - at));
+      crc = compress::Crc32Update(crc, data.data() + at, std::min(run, data.size() - at));
+    }
     EXPECT_EQ(adler, adler32(1, data.data(), static_cast<uInt>(data.size()))) << run;
+    EXPECT_EQ(compress::Crc32Final(crc), crc32(0, data.data(), static_cast<uInt>(data.size())))
+        << run;
   }
   for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{65521},
                                 std::size_t{70000}, std::size_t{99999}}) {
