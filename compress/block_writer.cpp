@@ -181,13 +181,13 @@ void WriteHuffmanSymbols(const TBlockCodeLengths& code, const std::uint32_t* tok
   local.Flush();
   for (std::size_t i = 0; i < tokenCount; ++i) {
     const std::uint32_t token = tokens[i];
-    const std::uint32_t distance = token >> 9;
-    if (distance == 0) {
+    if (token < 256) {
       local.Add(literalCodes[token], literalLengths[token]);
     } else {
       const std::uint32_t length = token & 511;
       local.Add(lengthBits[length], lengthBitCount[length]);
-      const int distanceCode = DistanceCode(distance);
+      const std::uint32_t distance = TokenDistance(token);
+      const int distanceCode = TokenDistanceCode(token);
       local.Add(distanceCodes[distanceCode] | (distance - kDistanceBase[distanceCode])
                                                   << distanceLengths[distanceCode],
                 distanceLengths[distanceCode] + kDistanceExtra[distanceCode]);

@@ -63,9 +63,17 @@ inline int DistanceCode(std::uint32_t d) {
 }
 
 // A token: a literal byte, or a match of length 3 ... 258 (bits 0 ... 8) at
-// distance 1 ... 32768 (bits 9 ... 24); a literal has distance 0.
-constexpr std::uint32_t MatchToken(std::uint32_t length, std::uint32_t distance) {
-  return distance << 9 | length;
+// distance 1 ... 32768 (bits 9 ... 24), with the distance's code (bits 25 ...
+// 29), which the parse works out for the block's counts and the block's
+// writing then takes from here; a literal has distance 0.
+constexpr std::uint32_t MatchToken(std::uint32_t length, std::uint32_t distance, int code) {
+  return static_cast<std::uint32_t>(code) << 25 | distance << 9 | length;
+}
+constexpr std::uint32_t TokenDistance(std::uint32_t token) {
+  return token >> 9 & 0xFFFF;
+}
+constexpr int TokenDistanceCode(std::uint32_t token) {
+  return static_cast<int>(token >> 25);
 }
 
 // The symbol counts one block gathers as its tokens are made.

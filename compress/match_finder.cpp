@@ -207,11 +207,12 @@ std::size_t TMatchFinder::ParseWith(std::size_t p, std::uint32_t* tokens, std::s
       head[h] = static_cast<std::uint16_t>(r);
     }
     if (bestLength >= kMinMatch) {
-      tokens[count++] = MatchToken(bestLength, bestDistance);
+      const int distanceCode = DistanceCode(bestDistance);
+      tokens[count++] = MatchToken(bestLength, bestDistance, distanceCode);
       ++matches;
       matched += bestLength;
       ++freq.Literal[257 + kLengthCode[bestLength]];
-      ++freq.Distance[DistanceCode(bestDistance)];
+      ++freq.Distance[distanceCode];
       if (bestLength <= kSettings.InsertLength) {
         const std::size_t stop = std::min(p + bestLength, FHashEnd);
         for (std::size_t i = p + 1; i < stop; ++i) Insert(i);
