@@ -42,6 +42,9 @@ TEST(BandSharingSignals, AWritePastTheFileSizeLimitEndsTheRunWhicheverThreadWrot
     TScratchDir dir;
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A picture that never ends is killed by SIGALRM instead, which the
+      // parent reports as the wrong signal rather than waiting for ever.
+      ::alarm(30);
       ::signal(SIGXFSZ, SIG_DFL);
       const rlimit fileSize{limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &fileSize);
