@@ -46,10 +46,16 @@ TEST_F(UnreadableMap, AFileThatComesAndGoesIsLoadedReportedMissingOrNotFound) {
   struct TFlipper {
     TFlipper(const std::string& a, const std::string& b)
         : Thread([this, a, b] {
+            // Each name is held for 2 ms, longer than a load takes: under
+            // Wine a load (about 1.8 ms) straddled a rename nearly every
+            // time when they came back to back, and some runs never found
+            // the map whole in 5 s. Loads still fall across renames.
             while (!Stop) {
               std::error_code ignored;
               fs::rename(a, b, ignored);
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
               fs::rename(b, a, ignored);
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
           }) {}
     ~TFlipper() {
