@@ -42,6 +42,7 @@ function(kelvane_program_link target)
     # -pie; with -static-pie it would make a dynamic program.
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
+  kelvane_startup_order(${target})
   kelvane_own_allocator(${target})
 endfunction()
 

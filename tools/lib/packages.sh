@@ -9,11 +9,13 @@
 # system without dpkg nothing is installed and the script carries on: the
 # build then says what it cannot find.
 
-# What building the two programs needs, and what building and running every
-# test adds: the test and benchmark libraries, zlib (the tests read the PNG
+# What building the two programs needs (LLD links them with the code that
+# short runs execute side by side, cmake/StartupOrder.cmake; without it they
+# build with the default layout), and what building and running every test
+# adds: the test and benchmark libraries, zlib (the tests read the PNG
 # pictures back with it, and the PNG benchmark's reference encoder uses it),
 # and python3 for the sample-map generator's tests.
-BUILD_PACKAGES=(cmake g++ make)
+BUILD_PACKAGES=(cmake g++ make lld)
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev zlib1g-dev python3)
 # The cross build for Windows and its tests under Wine (the preset windows):
 # the compilers, Wine, GoogleTest's sources to build for the target, zlib
