@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/rtl/bytes.h"
+#include "compress/crc32_folding.h"
 
 namespace compress {
 namespace {
@@ -38,6 +39,14 @@ inline std::uint32_t Word(std::uint32_t w, int k) {
 
 std::uint32_t Crc32Update(std::uint32_t state, const std::uint8_t* data, std::size_t size) {
   std::uint32_t c = state;
+  // Folded where the processor can, down to the last few bytes; a PNG's
+  // chunks are hundreds of kilobytes.
+  if (size >= 256 && FoldsCrc32()) {
+    const std::size_t blocks = size / 16;
+    c = FoldCrc32(c, data, blocks);
+    data += blocks * 16;
+    size -= blocks * 16;
+  }
   for (; size >= 16; size -= 16, data += 16) {
     c = Word(base::GetLE32(data) ^ c, 12) ^ Word(base::GetLE32(data + 4), 8) ^
         Word(base::GetLE32(data + 8), 4) ^ Word(base::GetLE32(data + 12), 0);

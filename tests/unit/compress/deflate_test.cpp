@@ -263,6 +263,16 @@ TEST(Checksums, AgreeWithZlibAndCombine) {
     EXPECT_EQ(compress::Adler32(1, data.data(), n), adler32(1, data.data(), static_cast<uInt>(n)));
     EXPECT_EQ(compress::Crc32(data.data(), n), crc32(0, data.data(), static_cast<uInt>(n)));
   }
+  // Around where the CRC is folded 64 and 16 bytes at a time (from 256
+  // bytes, on processors that can), from starts that are not aligned: a
+  // wrong folding constant or a block too many or too few shows in one.
+  for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{7}})
+    for (const std::size_t n :
+         {std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{271}, std::size_t{272},
+          std::size_t{303}, std::size_t{320}, std::size_t{335}, std::size_t{4096}})
+      EXPECT_EQ(compress::Crc32(data.data() + start, n),
+                crc32(0, data.data() + start, static_cast<uInt>(n)))
+          << start << " " << n;
   // All bytes 255: the sums reach their largest before they are reduced.
   const TBytes full(70000, 255);
   EXPECT_EQ(compress::Adler32(1, full.data(), full.size()),
