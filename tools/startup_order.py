@@ -144,8 +144,11 @@ def main():
     for name in UNSEEN:
         add(name)
     with tempfile.TemporaryDirectory(prefix="startup-order-") as work:
+        # Each run adds the functions the runs before it did not execute,
+        # by name: callgrind's own order changes from run to run, and the
+        # list must not.
         for argv in runs(bin_dir, work):
-            for name in executed_functions(argv, work):
+            for name in sorted(set(executed_functions(argv, work)) - seen):
                 add(name)
                 for variant in wide_variants(name, symbols, indirect):
                     add(variant)
