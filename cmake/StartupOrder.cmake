@@ -17,13 +17,14 @@
 # KELVANE_PROGRAMS_ORDERED says whether the programs are laid out so.
 option(KELVANE_STARTUP_ORDER "Lay out the code short runs execute side by side (needs LLD)" ON)
 set(KELVANE_STARTUP_ORDER_FILE "${CMAKE_CURRENT_LIST_DIR}/startup_order.txt")
+set(KELVANE_STARTUP_ORDER_LINK_OPTIONS -fuse-ld=lld
+    -Wl,--symbol-ordering-file=${KELVANE_STARTUP_ORDER_FILE} -Wl,--no-warn-symbol-ordering)
 set(KELVANE_PROGRAMS_ORDERED OFF)
 if(KELVANE_STARTUP_ORDER AND KELVANE_PROGRAM_LINKAGE MATCHES "^static" AND NOT WIN32
    AND NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-fPIE -ffunction-sections")
-  set(CMAKE_REQUIRED_LINK_OPTIONS -${KELVANE_PROGRAM_LINKAGE} -fuse-ld=lld
-      -Wl,--symbol-ordering-file=${KELVANE_STARTUP_ORDER_FILE} -Wl,--no-warn-symbol-ordering)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -${KELVANE_PROGRAM_LINKAGE} ${KELVANE_STARTUP_ORDER_LINK_OPTIONS})
   check_cxx_source_compiles("int main() { return 0; }" KELVANE_LLD_ORDERS_PROGRAMS)
   unset(CMAKE_REQUIRED_FLAGS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
@@ -37,9 +38,7 @@ endif()
 
 function(kelvane_startup_order target)
   if(KELVANE_PROGRAMS_ORDERED)
-    target_link_options(${target} PRIVATE -fuse-ld=lld
-                        -Wl,--symbol-ordering-file=${KELVANE_STARTUP_ORDER_FILE}
-                        -Wl,--no-warn-symbol-ordering)
+    target_link_options(${target} PRIVATE ${KELVANE_STARTUP_ORDER_LINK_OPTIONS})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KELVANE_STARTUP_ORDER_FILE})
   endif()
 endfunction()

@@ -37,8 +37,10 @@ KELVANE_CLMUL inline __m128i Fold(__m128i lane, __m128i k, __m128i next) {
       next);
 }
 
-KELVANE_CLMUL std::uint32_t Folded(std::uint32_t state, const std::uint8_t* data,
-                                   std::size_t blocks) {
+}  // namespace
+
+KELVANE_CLMUL std::uint32_t FoldCrc32(std::uint32_t state, const std::uint8_t* data,
+                                      std::size_t blocks) {
   __m128i lane0 = _mm_xor_si128(Load(data), _mm_cvtsi32_si128(static_cast<int>(state)));
   __m128i lane1 = Load(data + 16), lane2 = Load(data + 32), lane3 = Load(data + 48);
   data += 64;
@@ -69,6 +71,8 @@ KELVANE_CLMUL std::uint32_t Folded(std::uint32_t state, const std::uint8_t* data
   return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(q, r), 1));
 }
 
+namespace {
+
 bool AskProcessor() {
   unsigned int a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
@@ -82,10 +86,6 @@ bool FoldsCrc32() {
   // no PNG never pays for the question (a virtual machine traps it).
   static const bool folds = AskProcessor();
   return folds;
-}
-
-std::uint32_t FoldCrc32(std::uint32_t state, const std::uint8_t* data, std::size_t blocks) {
-  return Folded(state, data, blocks);
 }
 
 }  // namespace compress

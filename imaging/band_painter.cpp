@@ -28,24 +28,20 @@ struct TPiece {
   std::size_t Place = 0;
 };
 
-// The bands of one piece, handed out one at a time to whichever thread asks:
-// the worker and, once it has handed the piece before on, the caller. The
-// buffer is read when a band is painted: the second buffer is taken once the
-// worker has started.
+// The bands of one piece, in the buffer of the thread that hands it on,
+// handed out one at a time to whichever thread asks: that one, the thread
+// painting beside it, and for the first piece the worker.
 class TPieceBands {
  public:
-  TPieceBands(const TPiece& piece, std::size_t rowSize, std::uint8_t* const& buffer)
+  TPieceBands(const TPiece& piece, std::size_t rowSize, std::uint8_t* buffer)
       : FPiece(piece),
         FRowSize(rowSize),
         FBuffer(buffer),
         FCount((piece.Bottom - 1) / TBandPainter::kBandRows - piece.Top / TBandPainter::kBandRows +
                1) {}
 
-  // Paints bands until none is left. Without its buffer (taking it failed)
-  // nothing is painted: the failure reaches the caller through the job that
-  // took it.
+  // Paints bands until none is left.
   void PaintClaimed(const TBandPainter& painter) {
-    if (!FBuffer) return;
     const int first = FPiece.Top / TBandPainter::kBandRows;
     for (int k = FNext.fetch_add(1, std::memory_order_relaxed); k < FCount;
          k = FNext.fetch_add(1, std::memory_order_relaxed)) {
@@ -77,7 +73,7 @@ class TPieceBands {
  private:
   const TPiece FPiece;
   const std::size_t FRowSize;
-  std::uint8_t* const& FBuffer;
+  std::uint8_t* const FBuffer;
   const int FCount;
   std::atomic<int> FNext = 0;
   std::atomic<bool> FFailed = false;
@@ -190,13 +186,11 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   std::vector<std::unique_ptr<TPieceBands>> bands(pieces.size());
   // The buffers, before the threads that paint into them.
   const base::TArenaPtr<std::uint8_t[]> first = take();
-  std::uint8_t* const firstBuffer = first.get();
   // The worker's buffer is fresh memory, whose pages the system zeroes as
   // they are first touched, which on a virtual machine can take
   // milliseconds: it is taken and touched there, while the first piece is
   // painted here.
   base::TArenaPtr<std::uint8_t[]> second;
-  std::uint8_t* secondBuffer = nullptr;
   // A painter of heavy bands that may be drawn at once has a third thread
   // paint beside the two from the third piece on: a picture dense with
   // sprites takes longer to draw than to write. Made after the buffers and
@@ -204,7 +198,7 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   std::optional<base::TWorkerThread> helper;
   if (painter.BandsApart() && painter.HeavyBands() && pieces.size() > 2) helper.emplace();
   // Every second piece from start on, in the buffer given.
-  const auto paintAndHandFrom = [&](std::size_t start, std::uint8_t* const& buffer) {
+  const auto paintAndHandFrom = [&](std::size_t start, std::uint8_t* const buffer) {
     try {
       for (std::size_t i = start; i < pieces.size(); i += 2) {
         if (!bands[i]) bands[i] = std::make_unique<TPieceBands>(pieces[i], rowSize, buffer);
@@ -231,7 +225,7 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
   };
   // The first piece is waited for by every other: the worker, once its
   // buffer is ready, helps paint it where the bands may be drawn at once.
-  bands[0] = std::make_unique<TPieceBands>(pieces[0], rowSize, firstBuffer);
+  bands[0] = std::make_unique<TPieceBands>(pieces[0], rowSize, first.get());
   {
     // Gone before the rest: its job has ended by then.
     base::TWorkerThread worker;
@@ -244,15 +238,14 @@ void PaintAndHand(const TBandPainter& painter, std::size_t rowSize,
         // A byte of every page, so that none of them faults while it is
         // painted.
         for (std::size_t at = 0; at < most; at += kFilePageBytes) second[at] = 0;
-        secondBuffer = second.get();
         if (painter.BandsApart()) bands[0]->PaintClaimed(painter);
       } catch (...) {
         turns.Fail(std::current_exception());
         return;
       }
-      paintAndHandFrom(1, secondBuffer);
+      paintAndHandFrom(1, second.get());
     });
-    paintAndHandFrom(0, firstBuffer);
+    paintAndHandFrom(0, first.get());
     odd.get();
   }
   turns.RaiseIfFailed();

@@ -7,11 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <new>
 #include <set>
@@ -24,6 +21,7 @@
 #include "base/memory/huge_pages.h"
 #include "base/memory/page_pool.h"
 #include "base/memory/zeroed_block.h"
+#include "support/deadline.h"
 
 namespace {
 
@@ -312,8 +310,6 @@ TEST(HugePages, BlocksAreWholePagesAlignedAndZero) {
   base::UnmapHugePages(block, size + 1);
 }
 
-// A zeroed block is zero also where spans written before it lay, and is
-// counted with the pool's spans while it lives.
 // Threads that take spans of the pool at once, more than its mappings hold,
 // so that new ones are made while others are cut: no two spans overlap, and
 // each keeps its bytes.
@@ -321,7 +317,7 @@ TEST(PagePool, SpansTakenByManyThreadsAtOnceNeverOverlap) {
   constexpr unsigned kThreads = 8, kSpans = 40;
   constexpr std::size_t kSize = 48 << 10;  // 8 x 40 x 48 KB: several mappings
   std::vector<std::vector<void*>> taken(kThreads);
-  std::packaged_task<void()> run([&] {
+  testing_support::RunWithDeadline(30, "threads taking spans at once", [&] {
     std::vector<std::jthread> threads;
     for (unsigned t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
@@ -333,13 +329,6 @@ TEST(PagePool, SpansTakenByManyThreadsAtOnceNeverOverlap) {
         }
       });
   });
-  std::future<void> done = run.get_future();
-  std::thread runner(std::move(run));
-  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-    std::fprintf(stderr, "threads taking spans at once never ended\n");
-    std::_Exit(1);
-  }
-  runner.join();
   std::vector<std::pair<std::uintptr_t, unsigned>> starts;
   for (unsigned t = 0; t < kThreads; ++t) {
     ASSERT_EQ(taken[t].size(), kSpans) << "thread " << t;
@@ -355,6 +344,8 @@ TEST(PagePool, SpansTakenByManyThreadsAtOnceNeverOverlap) {
     for (void* span : spans) base::GiveBackSpan(span, kSize);
 }
 
+// A zeroed block is zero also where spans written before it lay, and is
+// counted with the pool's spans while it lives.
 TEST(ZeroedBlock, IsZeroWhereEarlierSpansWroteAndCountedWhileItLives) {
   for (const std::size_t size :
        {std::size_t{600} << 10, std::size_t{40} << 10, std::size_t{3} << 20}) {

@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
-#include <thread>
+#include <string>
 #include <vector>
+
+#include "support/deadline.h"
 
 namespace {
 
@@ -109,22 +107,16 @@ TEST(BandSharing, ABandThatRaisesStopsThePictureBeforeItsPiece) {
     // Pieces go bottom first: bands 24 to 39, 8 to 23, then 0 to 7.
     const std::size_t piecesBefore = failing >= 24 ? 0 : failing >= 8 ? 1 : 2;
     for (int round = 0; round < 10; ++round) {
-      std::packaged_task<void()> run([&] {
-        TCountingPainter painter(kHeight, kRowSize, true, failing);
-        std::size_t pieces = 0;
-        EXPECT_THROW(
-            imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
-                                          [&](const std::uint8_t*, std::size_t) { ++pieces; }),
-            std::runtime_error);
-        EXPECT_LE(pieces, piecesBefore) << "band " << failing;
-      });
-      std::future<void> done = run.get_future();
-      std::thread thread(std::move(run));
-      if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        std::fprintf(stderr, "painting a picture with band %d raising never ended\n", failing);
-        std::_Exit(1);
-      }
-      thread.join();
+      testing_support::RunWithDeadline(
+          30, "painting a picture with band " + std::to_string(failing) + " raising", [&] {
+            TCountingPainter painter(kHeight, kRowSize, true, failing);
+            std::size_t pieces = 0;
+            EXPECT_THROW(
+                imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
+                                              [&](const std::uint8_t*, std::size_t) { ++pieces; }),
+                std::runtime_error);
+            EXPECT_LE(pieces, piecesBefore) << "band " << failing;
+          });
     }
   }
 }
@@ -138,29 +130,22 @@ TEST(BandSharing, APieceThatCannotBeHandedOnStopsThePicture) {
   for (const bool apart : {true, false}) {
     for (const std::size_t failing : {0u, 1u, 2u}) {
       for (int round = 0; round < 10; ++round) {
-        std::packaged_task<void()> run([&] {
-          TCountingPainter painter(kHeight, kRowSize, apart);
-          std::size_t calls = 0;
-          try {
-            imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
-                                          [&](const std::uint8_t*, std::size_t) {
-                                            if (calls++ == failing)
-                                              throw std::runtime_error("write failed");
-                                          });
-            ADD_FAILURE() << "piece " << failing << ": no error";
-          } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "write failed");
-          }
-          EXPECT_EQ(calls, failing + 1);
-        });
-        std::future<void> done = run.get_future();
-        std::thread thread(std::move(run));
-        if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-          std::fprintf(stderr, "a picture whose piece %zu cannot be handed on never ended\n",
-                       failing);
-          std::_Exit(1);
-        }
-        thread.join();
+        testing_support::RunWithDeadline(
+            30, "a picture whose piece " + std::to_string(failing) + " cannot be handed on", [&] {
+              TCountingPainter painter(kHeight, kRowSize, apart);
+              std::size_t calls = 0;
+              try {
+                imaging::WritePaintedBottomUp(painter, kHeight, kRowSize,
+                                              [&](const std::uint8_t*, std::size_t) {
+                                                if (calls++ == failing)
+                                                  throw std::runtime_error("write failed");
+                                              });
+                ADD_FAILURE() << "piece " << failing << ": no error";
+              } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "write failed");
+              }
+              EXPECT_EQ(calls, failing + 1);
+            });
       }
     }
   }
